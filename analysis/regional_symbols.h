@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace Korvane {
+
+// The number symbols of the user's regional settings. Observations are read and the
+// report is written with the same symbols; all texts are UTF-8.
+struct RegionalSymbols {
+    std::string decimalSeparator = ".";
+    std::string groupSeparator = ",";
+    std::string nanSymbol = "NaN";
+    std::string positiveInfinitySymbol = "Infinity";
+    std::string negativeInfinitySymbol = "-Infinity";
+
+    // "." and "," as with Japanese or English settings; the fixed choice of tests.
+    static const RegionalSymbols& invariant();
+    // Read once from the user's LC_NUMERIC locale; "." and "," where the locale gives none.
+    static const RegionalSymbols& user();
+};
+
+} // namespace Korvane
