@@ -51,5 +51,8 @@ double scale_sgm(double acpt_r, int& ck) noexcept;
 // writing the report's last line saying so) and ReportWriteError.
 void runAnalysis(const std::string& dataPath, std::span<const double> observations,
                  ReportWriter& fout, const ProgressDisplayFactory& progress = {});
+// The same with another limit on the number of tuning stages.
+void runAnalysis(const std::string& dataPath, std::span<const double> observations,
+                 ReportWriter& fout, const ProgressDisplayFactory& progress, int stageLimit);
 
 } // namespace Korvane
