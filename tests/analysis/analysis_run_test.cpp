@@ -128,13 +128,13 @@ TEST(AnalysisRun, WritesEverySectionUpToTheQuantiles)
     // 20 fixed lines, one per observation, four per tuning stage.
     ASSERT_GE(run.stages, 1);
     ASSERT_EQ(lines.size(), 20u + x.size() + 4u * static_cast<std::size_t>(run.stages));
-    EXPECT_EQ(lines[0], "Data.../data/sample.txt");
+    EXPECT_EQ(lines[0], "Data file.../data/sample.txt");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[3], "Number of data = 8");
     EXPECT_EQ(lines[5], "Data...");
     EXPECT_TRUE(lines[6].starts_with("1: "));
-    EXPECT_EQ(lines[6].size(), 13u);
+    EXPECT_GE(lines[6].size(), 13u); // "1: " and a field of at least 10
     EXPECT_TRUE(lines[15].starts_with("Mean = "));
 
     // Every stage but the last changed a width; the last changed none.

@@ -1,0 +1,104 @@
+#include "batch/batch_run.h"
+
+#include "analysis/analysis_run.h"
+#include "analysis/data_file_error.h"
+#include "analysis/data_loader.h"
+#include "analysis/report_sections.h"
+#include "analysis/report_writer.h"
+#include "analysis/text_line_reader.h"
+#include "common/posterior_store.h"
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace Korvane::batch {
+
+namespace {
+
+constexpr const char* program = "korvane-batch: ";
+
+struct Graph {
+    const GraphKind& kind;
+    const std::vector<double>& samples;
+    const std::string& picturePath;
+};
+
+} // namespace
+
+std::string dialogPath(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
+             const PictureSaver& savePicture, const ProgressDisplayFactory& progress)
+{
+    if ((!options.muPicture.empty() || !options.sgmPicture.empty()) && !savePicture) {
+        err << program << "this build cannot write pictures (it was built without Qt)\n";
+        return 2;
+    }
+
+    // Everything about the data is settled before the report file is created, so that a
+    // refused file leaves an existing report untouched and creates none.
+    const std::string dataPath = dialogPath(options.dataFile);
+    std::vector<double> observations;
+    try {
+        TextLineReader reader(dataPath);
+        observations = loadObservations(reader);
+        checkObservations(observations);
+    } catch (const DataFileError& e) {
+        err << program << e.what() << '\n';
+        return 1;
+    } catch (const DataRefused& e) {
+        err << program << dataPath << ": the data cannot be analysed: " << e.what() << '\n';
+        return 1;
+    }
+
+    int status = 0;
+    try {
+        ReportWriter report(options.reportFile);
+        try {
+            runAnalysis(dataPath, observations, report, progress);
+        } catch (const TuningNotConverged& e) {
+            report.close();
+            err << program << dataPath << ": " << e.what() << "; the report " << options.reportFile
+                << " holds the tuning stages that were run\n";
+            return 1;
+        }
+
+        for (const Graph& graph : {Graph{graphMu, cmmn::smpl_mu, options.muPicture},
+                                   Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}}) {
+            std::optional<GraphPlot> plot;
+            try {
+                plot = computeGraph(graph.samples, defaultKernelWidthText(graph.samples));
+            } catch (const DrawingRefused& e) {
+                err << program << "no graph of " << graph.kind.parameter << ": " << e.what() << '\n';
+                status = 1;
+                continue;
+            }
+            report::writeGraphBlock(report, graph.kind.parameter, plot->kernelWidth, plot->mode);
+            if (graph.picturePath.empty())
+                continue;
+            try {
+                savePicture(graph.kind, *plot, graph.picturePath, options.pictureWidth,
+                            options.pictureHeight);
+                out << graph.picturePath << " was saved.\n";
+            } catch (const std::exception& e) {
+                err << program << e.what() << '\n';
+                status = 1;
+            }
+        }
+        report.close();
+    } catch (const ReportWriteError& e) {
+        err << program << e.what() << '\n';
+        return 1;
+    }
+    out << options.reportFile << " was saved.\n";
+    return status;
+}
+
+} // namespace Korvane::batch
