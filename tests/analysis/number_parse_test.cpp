@@ -1,0 +1,189 @@
+#include "analysis/number_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace Korvane {
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+
+struct Case {
+    std::string text;
+    ParseStatus status;
+    double value; // when status is ok
+};
+
+void expectParses(const Case& c, const RegionalSymbols& symbols)
+{
+    const ParsedNumber result = parseNumber(c.text, symbols);
+    ASSERT_EQ(result.status, c.status) << '"' << c.text << '"';
+    if (c.status != ParseStatus::ok)
+        return;
+    if (std::isnan(c.value)) {
+        EXPECT_TRUE(std::isnan(result.value)) << '"' << c.text << '"';
+    } else {
+        EXPECT_EQ(result.value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(std::signbit(result.value), std::signbit(c.value)) << '"' << c.text << '"';
+    }
+}
+
+constexpr ParseStatus ok = ParseStatus::ok;
+constexpr ParseStatus malformed = ParseStatus::malformed;
+constexpr ParseStatus outOfRange = ParseStatus::outOfRange;
+
+TEST(ParseNumber, AcceptsExactlyTheNumberForm)
+{
+    const Case cases[] = {
+        {" 12.5 ", ok, 12.5},
+        {"+3", ok, 3.0},
+        {"-3", ok, -3.0},
+        {"-0", ok, -0.0},
+        {"1e3", ok, 1000.0},
+        {"1E+3", ok, 1000.0},
+        {"25e-1", ok, 2.5},
+        {"1,234.5", ok, 1234.5},
+        {"1,2,34", ok, 1234.0},
+        {"1,5", ok, 15.0},
+        {"1,,2", ok, 12.0},
+        {"1,", ok, 1.0},
+        {"1,.5", ok, 1.5},
+        {".5", ok, 0.5},
+        {"5.", ok, 5.0},
+        {"5", ok, 5.0},
+        {"5.e3", ok, 5000.0},
+        {"-.5e-1", ok, -0.05},
+        {"\t\v\f 7 \t\v\f", ok, 7.0},
+        {"0.1", ok, 0.1},
+        {"1.50", ok, 1.5},
+        // The nearest double: 2^53 + 1 is a tie that goes to the even neighbour 2^53.
+        {"9007199254740993", ok, 9007199254740992.0},
+        {"1" + std::string(100, ',') + "0", ok, 10.0},
+        {"1" + std::string(300, '0'), ok, 1e300},
+        {"1" + [] { std::string s; for (int i = 0; i < 100; ++i) s += ",000"; return s; }(), ok, 1e300},
+        {"0." + std::string(300, '0') + "1", ok, 1e-301},
+        {"NaN", ok, std::nan("")},
+        {" NaN\t", ok, std::nan("")},
+        {"Infinity", ok, inf},
+        {"  -Infinity ", ok, -inf},
+
+        {"", malformed, 0},
+        {"   ", malformed, 0},
+        {".", malformed, 0},
+        {"-", malformed, 0},
+        {"+", malformed, 0},
+        {"1e", malformed, 0},
+        {"1e+", malformed, 0},
+        {"e3", malformed, 0},
+        {".e3", malformed, 0},
+        {"12abc", malformed, 0},
+        {"1 2", malformed, 0},
+        {"1.2.3", malformed, 0},
+        {"1e3.5", malformed, 0},
+        {"+-1", malformed, 0},
+        {",5", malformed, 0},
+        {"-,5", malformed, 0},
+        {"1.5,0", malformed, 0},
+        {"0x10", malformed, 0},
+        {"\xEF\xBC\x91\xEF\xBC\x92", malformed, 0}, // full-width "１２"
+        {"\xC2\xA0" "7", malformed, 0},             // no-break space is no white space
+        {"7\r", malformed, 0},
+        {"  /", malformed, 0},
+        {"nan", malformed, 0},
+        {"inf", malformed, 0},
+        {"+Infinity", malformed, 0},
+        {"Infinity5", malformed, 0},
+        {std::string("1\0" "2", 3), malformed, 0},
+    };
+    for (const auto& c : cases)
+        expectParses(c, RegionalSymbols::invariant());
+}
+
+TEST(ParseNumber, FailsBeyondTheRangeOfDoublesAndKeepsUnderflows)
+{
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const Case cases[] = {
+        {"1e309", outOfRange, 0},
+        {"-2e308", outOfRange, 0},
+        {"1.7976931348623159e308", outOfRange, 0},
+        {"1000000e303", outOfRange, 0},
+        {"1e99999999999999999999", outOfRange, 0},
+        {"1.7976931348623157e308", ok, max},
+        {"-1.7976931348623157e308", ok, -max},
+        {"100000e303", ok, 1e308},
+        {"0.0001e310", ok, 1e306},
+        {"0e999999", ok, 0.0},
+        {"1e-400", ok, 0.0},
+        {"-1e-400", ok, -0.0},
+        {"1e-99999999999999999999", ok, 0.0},
+        {"0.00001e-315", ok, 1e-320},
+        {"2.5e-324", ok, tiny},
+        {"-4e-324", ok, -tiny},
+        {"2e-324", ok, 0.0},
+    };
+    for (const auto& c : cases)
+        expectParses(c, RegionalSymbols::invariant());
+}
+
+TEST(ParseNumber, UsesTheGivenRegionalSymbols)
+{
+    RegionalSymbols european;
+    european.decimalSeparator = ",";
+    european.groupSeparator = ".";
+    RegionalSymbols french;
+    french.decimalSeparator = ",";
+    french.groupSeparator = "\u202F"; // narrow no-break space, three bytes
+    french.nanSymbol = "non-nombre";
+    french.positiveInfinitySymbol = "\u221E";
+    french.negativeInfinitySymbol = "-\u221E";
+
+    const Case europeanCases[] = {
+        {"1.234,5", ok, 1234.5},
+        {"1,5", ok, 1.5},
+        {"1.5", ok, 15.0},
+        {",5", ok, 0.5},
+        {"-5,e1", ok, -50.0},
+        {"1,2.3", malformed, 0},
+        {".5", malformed, 0},
+        {"1,2,3", malformed, 0},
+    };
+    for (const auto& c : europeanCases)
+        expectParses(c, european);
+
+    const Case frenchCases[] = {
+        {"1\u202F234,5", ok, 1234.5},
+        {" -12\u202F345\u202F678 ", ok, -12345678.0},
+        {"1\xE2\x80", malformed, 0}, // a separator cut short
+        {"\u202F1", malformed, 0},
+        {"1.5", malformed, 0},
+        {"non-nombre", ok, std::nan("")},
+        {"\u221E", ok, inf},
+        {"-\u221E", ok, -inf},
+        {"NaN", malformed, 0},
+    };
+    for (const auto& c : frenchCases)
+        expectParses(c, french);
+}
+
+TEST(RegionalSymbols, InvariantAndUserSymbolsAreComplete)
+{
+    const RegionalSymbols& invariant = RegionalSymbols::invariant();
+    EXPECT_EQ(invariant.decimalSeparator, ".");
+    EXPECT_EQ(invariant.groupSeparator, ",");
+    EXPECT_EQ(invariant.nanSymbol, "NaN");
+    EXPECT_EQ(invariant.positiveInfinitySymbol, "Infinity");
+    EXPECT_EQ(invariant.negativeInfinitySymbol, "-Infinity");
+
+    const RegionalSymbols& user = RegionalSymbols::user();
+    EXPECT_EQ(&user, &RegionalSymbols::user());
+    EXPECT_FALSE(user.decimalSeparator.empty());
+    EXPECT_FALSE(user.groupSeparator.empty());
+    EXPECT_EQ(user.nanSymbol, "NaN");
+}
+
+} // namespace
+} // namespace Korvane
