@@ -1,0 +1,107 @@
+#include "analysis/data_loader.h"
+
+#include "analysis/data_file_error.h"
+#include "analysis/number_parse.h"
+
+#include <climits>
+
+namespace Korvane {
+
+namespace {
+
+// The offending text of a line, quoted and cut to a length that fits in a message box.
+std::string quoted(const std::string& text)
+{
+    constexpr std::size_t maxBytes = 60;
+    if (text.size() <= maxBytes)
+        return '"' + text + '"';
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut; // never inside a UTF-8 sequence
+    return '"' + text.substr(0, cut) + "\"...";
+}
+
+const char* const noFirstSeparator =
+    "no separator line (\"/...\") found before the end of the file";
+
+// Reads up to and including the first separator line.
+void skipHeader(TextLineReader& reader, std::string& line, const char* whenMissing)
+{
+    while (reader.readLine(line))
+        if (isSeparatorLine(line))
+            return;
+    throw DataFileError(reader.path(), 0, whenMissing);
+}
+
+} // namespace
+
+bool isSeparatorLine(const std::string& line) noexcept
+{
+    return !line.empty() && line.front() == '/';
+}
+
+int countObservations(TextLineReader& reader)
+{
+    std::string line;
+    skipHeader(reader, line, noFirstSeparator);
+    const int separatorLine = reader.lineNumber();
+    int n = 0;
+    while (reader.readLine(line)) {
+        if (isSeparatorLine(line))
+            return n;
+        if (n == INT_MAX)
+            throw DataFileError(reader.path(), reader.lineNumber(),
+                                "the data section holds more observations than can be counted");
+        ++n;
+    }
+    throw DataFileError(reader.path(), 0,
+                        "the data section after the separator line " +
+                            std::to_string(separatorLine) + " has no closing separator line");
+}
+
+void readObservations(const std::string& path, std::span<double> x,
+                      const RegionalSymbols& symbols)
+{
+    TextLineReader reader(path);
+    std::string line;
+    skipHeader(reader, line, "the file changed while it was read: its separator line is gone");
+    const std::size_t n = x.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto expected = [&] {
+            return " where observation " + std::to_string(i + 1) + " of " + std::to_string(n) +
+                   " was expected";
+        };
+        if (!reader.readLine(line))
+            throw DataFileError(path, 0,
+                                "the file changed while it was read: it ends" + expected());
+        if (isSeparatorLine(line))
+            throw DataFileError(path, reader.lineNumber(),
+                                "the file changed while it was read: a separator line stands" +
+                                    expected());
+        const ParsedNumber number = parseNumber(line, symbols);
+        switch (number.status) {
+        case ParseStatus::ok:
+            x[i] = number.value;
+            break;
+        case ParseStatus::outOfRange:
+            throw DataFileError(path, reader.lineNumber(),
+                                quoted(line) + " is beyond the range of numbers");
+        case ParseStatus::malformed:
+            throw DataFileError(path, reader.lineNumber(),
+                                line.empty() ? std::string("an empty line is not a number")
+                                             : quoted(line) + " is not a number");
+        }
+    }
+}
+
+std::vector<double> loadObservations(TextLineReader& firstReader, const RegionalSymbols& symbols)
+{
+    const int n = countObservations(firstReader);
+    const std::string path = firstReader.path();
+    firstReader.close();
+    std::vector<double> x(static_cast<std::size_t>(n));
+    readObservations(path, x, symbols);
+    return x;
+}
+
+} // namespace Korvane

@@ -1,0 +1,213 @@
+#include "analysis/report_writer.h"
+
+#include "analysis/cp932_converter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Korvane {
+
+namespace {
+
+// Enough for a thousand data lines per system call.
+constexpr std::size_t bufferSize = 64 * 1024;
+
+std::string failure(const std::string& what, const std::string& path, int error)
+{
+    return "cannot " + what + " the report file " + path + ": " + std::strerror(error);
+}
+
+// The next code point of a UTF-8 text; an invalid sequence gives U+FFFD and skips one byte.
+char32_t nextCodePoint(std::string_view text, std::size_t& i) noexcept
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+        minimum = 0x10000;
+    }
+    if (length == 0 || i + length > text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += length;
+    return c;
+}
+
+} // namespace
+
+struct ReportWriter::Impl {
+    std::string path;
+    RegionalSymbols symbols;
+    int fd = -1;
+    std::string buffer;
+    detail::Converter encoder;
+    std::u16string run;
+    std::string encoded;
+
+    void requireOpen() const
+    {
+        if (fd < 0)
+            throw ReportWriteError(failure("write", path, EBADF));
+    }
+
+    // Writes the buffer out; on failure the file is closed and the error thrown.
+    void flush()
+    {
+        std::size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t written = ::write(fd, buffer.data() + done, buffer.size() - done);
+            if (written > 0) {
+                done += static_cast<std::size_t>(written);
+                continue;
+            }
+            if (written < 0 && errno == EINTR)
+                continue;
+            const int error = written < 0 ? errno : EIO;
+            ::close(fd);
+            fd = -1;
+            buffer.clear();
+            throw ReportWriteError(failure("write", path, error));
+        }
+        buffer.clear();
+    }
+
+    void encodeRun()
+    {
+        if (run.empty())
+            return;
+        if (!encoder) {
+            UErrorCode error = U_ZERO_ERROR;
+            encoder.reset(ucnv_open(detail::cp932Name, &error));
+            if (U_SUCCESS(error))
+                ucnv_setSubstChars(encoder.get(), "?", 1, &error);
+            if (U_FAILURE(error) || !encoder)
+                throw ReportWriteError("cannot encode the report file " + path +
+                                       " in code page 932: " + u_errorName(error));
+        }
+        UErrorCode error = U_ZERO_ERROR;
+        encoded.resize(run.size() * 2 + 4);
+        const auto length =
+            ucnv_fromUChars(encoder.get(), encoded.data(), static_cast<int32_t>(encoded.size()),
+                            run.data(), static_cast<int32_t>(run.size()), &error);
+        if (U_FAILURE(error))
+            throw ReportWriteError("cannot encode a line of the report file " + path + ": " +
+                                   u_errorName(error));
+        buffer.append(encoded.data(), static_cast<std::size_t>(length));
+        run.clear();
+    }
+
+    // ASCII stands for itself; every other run of characters goes through ICU, which
+    // writes "?" for what code page 932 cannot hold.
+    void appendEncoded(std::string_view text)
+    {
+        for (std::size_t i = 0; i < text.size();) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) {
+                encodeRun();
+                buffer += text[i++];
+                continue;
+            }
+            const char32_t c = nextCodePoint(text, i);
+            if (c >= 0x10000) {
+                run += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                run += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                run += static_cast<char16_t>(c);
+            }
+        }
+        encodeRun();
+    }
+};
+
+ReportWriter::ReportWriter(std::string path, const RegionalSymbols& symbols)
+    : impl_(std::make_unique<Impl>())
+{
+    impl_->path = std::move(path);
+    impl_->symbols = symbols;
+    impl_->fd = ::open(impl_->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (impl_->fd < 0)
+        throw ReportWriteError(failure("create", impl_->path, errno));
+    impl_->buffer.reserve(bufferSize + 1024);
+}
+
+ReportWriter::~ReportWriter()
+{
+    try {
+        close();
+    } catch (const ReportWriteError&) {
+        // The caller that wanted to know has called close() itself.
+    }
+}
+
+void ReportWriter::writeLine(std::string_view text)
+{
+    impl_->requireOpen();
+    bool ascii = true;
+    for (const char c : text)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        impl_->buffer.append(text);
+    else
+        impl_->appendEncoded(text);
+    impl_->buffer += "\r\n";
+    if (impl_->buffer.size() >= bufferSize)
+        impl_->flush();
+}
+
+void ReportWriter::writeEmptyLine()
+{
+    writeLine({});
+}
+
+void ReportWriter::close()
+{
+    if (impl_->fd < 0)
+        return;
+    impl_->flush();
+    const int fd = impl_->fd;
+    impl_->fd = -1;
+    if (::close(fd) != 0)
+        throw ReportWriteError(failure("write", impl_->path, errno));
+}
+
+bool ReportWriter::isOpen() const noexcept
+{
+    return impl_->fd >= 0;
+}
+
+const std::string& ReportWriter::path() const noexcept
+{
+    return impl_->path;
+}
+
+const RegionalSymbols& ReportWriter::symbols() const noexcept
+{
+    return impl_->symbols;
+}
+
+} // namespace Korvane

@@ -1,0 +1,194 @@
+#include "analysis/data_file_error.h"
+#include "analysis/data_loader.h"
+#include "tests/support/test_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Korvane {
+namespace {
+
+using namespace std::string_literals;
+using ::testing::HasSubstr;
+
+const RegionalSymbols& symbols = RegionalSymbols::invariant();
+
+class DataFile : public ::testing::Test {
+protected:
+    std::string write(const std::string& bytes)
+    {
+        testing::writeBytes(path, bytes);
+        return path;
+    }
+
+    testing::TempDir dir;
+    std::string path = dir.file("データ.txt");
+};
+
+struct GoodCase {
+    const char* name;
+    std::string bytes;
+    std::vector<double> values;
+};
+
+// Japanese text in code page 932 bytes, from Python's cp932 codec: 試料の測定値, 単位: mm.
+const GoodCase goodCases[] = {
+    {"EmptyHeader", "/\n1\n2\n/\n", {1, 2}},
+    {"JapaneseAndEmptyHeaderLines",
+     "\x8E\x8E\x97\xBF\x82\xCC\x91\xAA\x92\xE8\x92\x6C\r\n\x92\x50\x88\xCA\x3A\x20\x6D\x6D\r\n\r\n"
+     "/\r\n12.5\r\n13.25\r\n/\r\n",
+     {12.5, 13.25}},
+    {"DoubleSlashSeparators", "//\n3\n//\n", {3}},
+    {"TextAfterSlash", "header\n/ data\n3\n/ end of data\n", {3}},
+    {"NoObservations", "/\n/\n", {}},
+    {"NoTerminatorAfterSecondSeparator", "/\r\n-4.5\r\n/", {-4.5}},
+    {"CrLineEnds", "h\r/\r1\r2\r/\r", {1, 2}},
+    {"AcceptedForms", "/\n 12.5 \n+3\n1e3\n1,234.5\n.5\n5.\n1,5\n\t-2E-1\n/\n",
+     {12.5, 3, 1000, 1234.5, 0.5, 5, 15, -0.2}},
+    {"LinesAfterSecondSeparatorIgnored", "/\n7\n/\n\xFF\xFE\x82\nabc\n/\n\n1\n", {7}},
+    {"Utf8MarkAndSeparatorFirst", "\xEF\xBB\xBF/\n1.5\n/\n", {1.5}},
+    {"Utf16LeMark", "\xFF\xFE/\0\r\0\n\0" "2\0\r\0\n\0/\0"s, {2}},
+    {"Utf32BeMark", "\0\0\xFE\xFF\0\0\0/\0\0\0\n\0\0\0" "8\0\0\0\n\0\0\0/"s, {8}},
+};
+
+class LoadsGoodFiles : public DataFile, public ::testing::WithParamInterface<GoodCase> {};
+
+TEST_P(LoadsGoodFiles, BothPasses)
+{
+    TextLineReader reader(write(GetParam().bytes));
+    EXPECT_EQ(loadObservations(reader, symbols), GetParam().values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadsGoodFiles, ::testing::ValuesIn(goodCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    std::string bytes;
+    int line;
+    std::string problem;
+};
+
+const BadCase badCases[] = {
+    {"EmptyFile", "", 0, "no separator line (\"/...\") found before the end of the file"},
+    {"NoSeparator", "title\n1\n2\n", 0, "no separator line (\"/...\") found before the end of the file"},
+    {"IndentedSlashIsNoSeparator", "  /\n1\n/\n", 0, "has no closing separator line"},
+    {"NoSecondSeparator", "title\n/\n1\n2\n", 0,
+     "the data section after the separator line 2 has no closing separator line"},
+    {"EmptyLine", "/\n1\n\n/\n", 3, "an empty line is not a number"},
+    {"TrailingText", "h\n/\n1\n12abc\n/\n", 4, "\"12abc\" is not a number"},
+    {"TwoNumbers", "/\n1 2\n/\n", 2, "\"1 2\" is not a number"},
+    {"FullWidthDigits", "/\n\x82\x50\x82\x51\n/\n", 2, "\"１２\" is not a number"},
+    {"IndentedSlashInData", "/\n1\n  /\n/\n", 3, "\"  /\" is not a number"},
+    {"BeyondRange", "/\n1e999\n/\n", 2, "\"1e999\" is beyond the range of numbers"},
+    {"InvalidBytes", "/\n1\x82\n/\n", 2, "\"1\xEF\xBF\xBD\" is not a number"},
+};
+
+class RefusesBadFiles : public DataFile, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(RefusesBadFiles, WithLineAndText)
+{
+    TextLineReader reader(write(GetParam().bytes));
+    try {
+        loadObservations(reader, symbols);
+        FAIL() << "no error";
+    } catch (const DataFileError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.line(), GetParam().line);
+        EXPECT_THAT(e.problem(), HasSubstr(GetParam().problem));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusesBadFiles, ::testing::ValuesIn(badCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFile, MessageNamesFileLineAndText)
+{
+    TextLineReader reader(write("/\n12abc\n/\n"));
+    try {
+        loadObservations(reader, symbols);
+        FAIL() << "no error";
+    } catch (const DataFileError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": line 2: \"12abc\" is not a number");
+    }
+}
+
+TEST_F(DataFile, LongOffendingTextIsCut)
+{
+    const std::string text = std::string(59, '1') + "あ" + std::string(100, 'x');
+    TextLineReader reader(write("/\n" + text + "\n/\n"));
+    try {
+        loadObservations(reader, symbols);
+        FAIL() << "no error";
+    } catch (const DataFileError& e) {
+        EXPECT_EQ(e.problem(), "\"" + std::string(59, '1') + "\"... is not a number");
+    }
+}
+
+TEST_F(DataFile, CountingPassStopsAtSecondSeparator)
+{
+    TextLineReader reader(write("a\nb\n/\n1\n2\n3\n/\n/\njunk\n"));
+    EXPECT_EQ(countObservations(reader), 3);
+    EXPECT_EQ(reader.lineNumber(), 7);
+}
+
+TEST_F(DataFile, ReadingPassFillsOnlyTheGivenCount)
+{
+    write("/\n1\n2\nnot read\n/\n");
+    std::vector<double> x(2, -1.0);
+    readObservations(path, x, symbols);
+    EXPECT_EQ(x, (std::vector<double>{1, 2}));
+}
+
+TEST_F(DataFile, ReadingPassNoticesAChangedFile)
+{
+    struct Case {
+        std::string bytes;
+        int line;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"/\n1\n/\n", 3,
+         "the file changed while it was read: a separator line stands where observation 2 of "
+         "2 was expected"},
+        {"/\n1\n", 0,
+         "the file changed while it was read: it ends where observation 2 of 2 was expected"},
+        {"1\n2\n", 0, "the file changed while it was read: its separator line is gone"},
+    };
+    for (const auto& c : cases) {
+        write(c.bytes);
+        std::vector<double> x(2);
+        try {
+            readObservations(path, x, symbols);
+            ADD_FAILURE() << "no error for " << c.bytes;
+        } catch (const DataFileError& e) {
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(e.problem(), c.problem);
+        }
+    }
+}
+
+TEST_F(DataFile, LoadClosesTheCountingReader)
+{
+    TextLineReader reader(write("/\n1\n/\n"));
+    loadObservations(reader, symbols);
+    std::string line;
+    EXPECT_FALSE(reader.readLine(line));
+}
+
+TEST(SeparatorLine, FirstCharacterIsSlash)
+{
+    EXPECT_TRUE(isSeparatorLine("/"));
+    EXPECT_TRUE(isSeparatorLine("//"));
+    EXPECT_TRUE(isSeparatorLine("/ end"));
+    EXPECT_FALSE(isSeparatorLine(""));
+    EXPECT_FALSE(isSeparatorLine("  /"));
+    EXPECT_FALSE(isSeparatorLine("\t/"));
+    EXPECT_FALSE(isSeparatorLine("1/2"));
+}
+
+} // namespace
+} // namespace Korvane
