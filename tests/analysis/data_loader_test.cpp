@@ -179,6 +179,15 @@ TEST_F(DataFile, LoadClosesTheCountingReader)
     EXPECT_FALSE(reader.readLine(line));
 }
 
+TEST(ExampleDataFile, LoadsItsFortyEightLengths)
+{
+    TextLineReader reader(KORVANE_SOURCE_DIR "/examples/sample-data.txt");
+    const std::vector<double> x = loadObservations(reader, symbols);
+    ASSERT_EQ(x.size(), 48u);
+    EXPECT_EQ(x.front(), 51.26);
+    EXPECT_EQ(x.back(), 53.09);
+}
+
 TEST(SeparatorLine, FirstCharacterIsSlash)
 {
     EXPECT_TRUE(isSeparatorLine("/"));
