@@ -42,23 +42,37 @@ bool increment(char* first, char* last) noexcept
     return false;
 }
 
-// Rounds to 15 significant digits with halves away from zero, judged on the exact
-// binary value: 0.123455 lies slightly below the half but its 17-digit form shows
-// "…5500", and 123456789012344.5 is an exact half that must go up.
-Decimal15 roundTo15(double magnitude) noexcept
+// Takes the first 15 digits of a to_chars scientific text "d.ddd…e±x" and raises the
+// last one when `up`.
+Decimal15 keepFifteen(const char* text, const char* e, const char* end, bool up) noexcept
 {
     Decimal15 result;
+    result.digits[0] = text[0];
+    std::memcpy(result.digits.data() + 1, text + 2, significantDigits - 1);
+    result.exponent = readExponent(e, end);
+    if (up && !increment(result.digits.data(), result.digits.data() + significantDigits)) {
+        result.digits[0] = '1';
+        ++result.exponent;
+    }
+    return result;
+}
+
+// Rounds to 15 significant digits with halves away from zero, judged on the exact
+// binary value: 0.123455 lies slightly below the half but rounds as one because its
+// 15-digit form is the half, and 123456789012344.5 is an exact half that must go up.
+Decimal15 roundTo15(double magnitude) noexcept
+{
     std::array<char, 32> text;
 
-    // A normal double whose shortest round-trip form has at most 15 digits is that
-    // 15-digit decimal: the 15-digit grid is several ulps wide, so no other grid point
-    // lies as close. Subnormals are too coarse for this argument.
     if (magnitude >= std::numeric_limits<double>::min()) {
         const auto shortest = std::to_chars(text.data(), text.data() + text.size(), magnitude,
                                             std::chars_format::scientific);
         const char* e = static_cast<const char*>(std::memchr(text.data(), 'e', shortest.ptr - text.data()));
         const int count = e - text.data() == 1 ? 1 : static_cast<int>(e - text.data()) - 1;
+        // A shortest form of at most 15 digits is the 15-digit decimal itself: the
+        // 15-digit grid is several ulps wide, so no other grid point lies as close.
         if (count <= significantDigits) {
+            Decimal15 result;
             result.digits.fill('0');
             result.digits[0] = text[0];
             if (count > 1)
@@ -66,15 +80,19 @@ Decimal15 roundTo15(double magnitude) noexcept
             result.exponent = readExponent(e, shortest.ptr);
             return result;
         }
+        // Otherwise its digits 16 and 17 give the position between two grid points to
+        // within half an ulp, which is below 0.111 of the grid spacing (10^15 / 2^53);
+        // only a position near the half needs a closer look.
+        const int position = (text[2 + 14] - '0') * 10 + (count > 16 ? text[2 + 15] - '0' : 0);
+        if (position <= 38 || position >= 62)
+            return keepFifteen(text.data(), e, shortest.ptr, position >= 62);
     }
+    // Subnormals are too coarse for the arguments above.
 
-    // 17 digits "d.dddddddddddddddde±x": digits 16 and 17 decide unless they are "50",
-    // where the 17-digit rounding may have hidden on which side of the half the value lies.
+    // 17 correctly rounded digits: digits 16 and 17 decide unless they are "50", where
+    // the rounding to 17 digits may have hidden on which side of the half the value lies.
     const auto long17 = std::to_chars(text.data(), text.data() + text.size(), magnitude,
                                       std::chars_format::scientific, 16);
-    result.digits[0] = text[0];
-    std::memcpy(result.digits.data() + 1, text.data() + 2, significantDigits - 1);
-    result.exponent = readExponent(text.data() + 18, long17.ptr);
     const char d16 = text[2 + 14];
     const char d17 = text[2 + 15];
     bool up = d16 > '5' || (d16 == '5' && d17 != '0');
@@ -85,11 +103,7 @@ Decimal15 roundTo15(double magnitude) noexcept
                       std::chars_format::scientific, 780);
         up = exact[2 + 14] >= '5';
     }
-    if (up && !increment(result.digits.data(), result.digits.data() + significantDigits)) {
-        result.digits[0] = '1';
-        ++result.exponent;
-    }
-    return result;
+    return keepFifteen(text.data(), text.data() + 18, long17.ptr, up);
 }
 
 // Output text built on the stack; long texts (huge fixed values, long symbols) go to

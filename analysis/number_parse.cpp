@@ -32,9 +32,13 @@ std::string_view trim(std::string_view text) noexcept
     return text.substr(first, last - first);
 }
 
+// Separators are mostly one byte; the first byte rules out most positions cheaply.
 bool startsWith(std::string_view text, std::size_t at, std::string_view prefix) noexcept
 {
-    return !prefix.empty() && text.substr(at).starts_with(prefix);
+    return !prefix.empty() && at < text.size() && text[at] == prefix[0]
+        && (prefix.size() == 1
+            || (text.size() - at >= prefix.size()
+                && text.compare(at, prefix.size(), prefix) == 0));
 }
 
 // Where the pieces of an accepted number lie in the trimmed text.
@@ -73,7 +77,7 @@ bool scan(std::string_view s, const RegionalSymbols& symbols, NumberForm& form) 
     }
     if (startsWith(s, i, decimal)) {
         form.point = i;
-        form.pointIsDot = decimal == ".";
+        form.pointIsDot = decimal.size() == 1 && decimal[0] == '.';
         i += decimal.size();
         while (i < n && isDigit(s[i])) {
             ++i;
