@@ -1,0 +1,216 @@
+#include "app/my_form.h"
+
+#include "analysis/analysis_run.h"
+#include "analysis/data_file_error.h"
+#include "analysis/data_loader.h"
+#include "analysis/report_writer.h"
+#include "analysis/text_line_reader.h"
+#include "app/form_layout.h"
+#include "graphs/graph_window.h"
+#include "sampler/disp_message_window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+namespace Korvane {
+namespace {
+
+const QString dataFileTitle = QStringLiteral("入力データファイル名 ?");
+const QString reportFileTitle = QStringLiteral("出力データファイル名 ?");
+const QString textFileFilter = QStringLiteral("Text File (*.txt)");
+const QString runningText = QStringLiteral("計算中です。");
+
+QString fromUtf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+MyForm::MyForm(UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent, Qt::Window), dialogs_(dialogs)
+{
+    InitializeComponent();
+}
+
+void MyForm::InitializeComponent()
+{
+    setObjectName(QStringLiteral("MyForm"));
+    setWindowTitle(QStringLiteral("MyForm"));
+    const FormScale scale(font(), QSize(6, 12));
+
+    // Created in tab order, so that Tab and the first focus follow it.
+    buttonGO = new QPushButton(QStringLiteral("GO"), this);
+    buttonGO->setObjectName(QStringLiteral("buttonGO"));
+    buttonGO->setGeometry(scale.rect(37, 117, 75, 23));
+
+    label1 = new QLabel(QStringLiteral("GO ボタンをクリックして下さい"), this);
+    label1->setObjectName(QStringLiteral("label1"));
+    label1->setFont(japaneseFont(QStringLiteral("MS UI Gothic"), 12));
+    label1->move(scale.rect(48, 56, 188, 16).topLeft());
+    fitToText(*label1);
+
+    buttonClose = new QPushButton(QStringLiteral("Close"), this);
+    buttonClose->setObjectName(QStringLiteral("buttonClose"));
+    buttonClose->setGeometry(scale.rect(161, 117, 75, 23));
+
+    setTabOrder(buttonGO, buttonClose);
+    buttonGO->setFocus();
+    resize(scale.size(284, 262));
+
+    openFileDialog1.fileName = QStringLiteral("openFileDialog1");
+    connect(buttonGO, &QPushButton::clicked, this, &MyForm::buttonGO_Click);
+    connect(buttonClose, &QPushButton::clicked, this, &MyForm::buttonClose_Click);
+}
+
+double MyForm::scale_sgm(double acpt_r, int& ck)
+{
+    return Korvane::scale_sgm(acpt_r, ck);
+}
+
+void MyForm::buttonGO_Click()
+{
+    if (running_)
+        return;
+
+    // 1. The data file.
+    openFileDialog1.title = dataFileTitle;
+    openFileDialog1.filter = textFileFilter;
+    openFileDialog1.fileName.clear();
+    const std::optional<QString> dataPath = dialogs_.openFileName(this, openFileDialog1);
+    if (!dataPath)
+        return;
+
+    // 2. Open and read it now, so that a file the analysis refuses is refused before any
+    // report file exists.
+    std::vector<double> observations;
+    try {
+        TextLineReader reader(dataPath->toStdString());
+        observations = loadObservations(reader);
+        checkObservations(observations);
+    } catch (const DataFileError& e) {
+        dialogs_.error(this, tr("Cannot read the data file:\n%1").arg(fromUtf8(e.what())));
+        return;
+    } catch (const DataRefused& e) {
+        dialogs_.error(this, tr("The data in %1 cannot be analysed:\n%2")
+                                 .arg(*dataPath, fromUtf8(e.what())));
+        return;
+    }
+
+    // 3. The report file.
+    saveFileDialog1.title = reportFileTitle;
+    saveFileDialog1.filter = textFileFilter;
+    saveFileDialog1.fileName.clear();
+    saveFileDialog1.defaultSuffix = QStringLiteral("txt");
+    const std::optional<QString> reportPath = dialogs_.saveFileName(this, saveFileDialog1);
+    if (!reportPath)
+        return;
+
+    // 4. Create the report; an existing file is emptied.
+    std::unique_ptr<ReportWriter> fout;
+    try {
+        fout = std::make_unique<ReportWriter>(reportPath->toStdString());
+    } catch (const ReportWriteError& e) {
+        dialogs_.error(this, tr("Cannot create the report file:\n%1").arg(fromUtf8(e.what())));
+        return;
+    }
+
+    // 5. From here on the window only closes, once the report is complete.
+    running_ = true;
+    buttonGO->setEnabled(false);
+    label1->setText(runningText);
+    fitToText(*label1);
+
+    analyseAndReport(*dataPath, observations, *fout, *reportPath);
+
+    running_ = false;
+    close();
+}
+
+void MyForm::analyseAndReport(const QString& dataPath, const std::vector<double>& observations,
+                              ReportWriter& fout, const QString& reportPath)
+{
+    // 6. The analysis; 7. the graph windows, one after the other.
+    try {
+        runAnalysis(dataPath.toStdString(), observations, fout, dispMessageWindows());
+        {
+            GraphMu graph(dialogs_, this);
+            graph.fout = &fout;
+            graph.exec();
+        }
+        {
+            GraphSgm graph(dialogs_, this);
+            graph.fout = &fout;
+            graph.exec();
+        }
+    } catch (const TuningNotConverged& e) {
+        // The report ends with a line saying so; it is closed and kept below.
+        dialogs_.error(this, tr("The sampler could not be tuned for these data: %1")
+                                 .arg(fromUtf8(e.what())));
+    } catch (const ReportWriteError& e) {
+        abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())));
+        return;
+    } catch (const std::exception& e) {
+        // Nothing may leave a click handler; the report is kept as far as it got.
+        abandonReport(fout, tr("The analysis stopped: %1\nThe report %2 is incomplete.")
+                                .arg(fromUtf8(e.what()), reportPath));
+        return;
+    }
+
+    // 8. Close the report; 9. say so.
+    try {
+        fout.close();
+    } catch (const ReportWriteError& e) {
+        dialogs_.error(this, tr("Cannot complete the report %1:\n%2").arg(reportPath, fromUtf8(e.what())));
+        return;
+    }
+    dialogs_.message(this, reportPath + QStringLiteral(" was saved."));
+}
+
+void MyForm::abandonReport(ReportWriter& fout, const QString& problem)
+{
+    dialogs_.error(this, problem);
+    try {
+        fout.close();
+    } catch (const ReportWriteError&) {
+        // Already reported: the report is incomplete either way.
+    }
+}
+
+void MyForm::buttonClose_Click()
+{
+    close();
+}
+
+void MyForm::reject()
+{
+    if (!running_)
+        QDialog::reject();
+}
+
+void MyForm::closeEvent(QCloseEvent* event)
+{
+    // The analysis holds the window thread and owns the report until it ends, so a close
+    // request during it (processed inside a progress update) is refused.
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void MyForm::keyPressEvent(QKeyEvent* event)
+{
+    // A main window does not close on Escape, as a dialog would.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace Korvane

@@ -1,0 +1,59 @@
+#include "app/user_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Korvane {
+namespace {
+
+std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
+                                     QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(owner, request.title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.selectFile(request.fileName);
+    // Replacing an existing file needs the user's confirmation: Qt's default, kept.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void runMessageBox(QWidget* owner, const QString& text, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, QString(), text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+class QtUserDialogs final : public UserDialogs {
+public:
+    std::optional<QString> openFileName(QWidget* owner, const FileRequest& request) override
+    {
+        return runFileDialog(owner, request, QFileDialog::AcceptOpen);
+    }
+    std::optional<QString> saveFileName(QWidget* owner, const FileRequest& request) override
+    {
+        return runFileDialog(owner, request, QFileDialog::AcceptSave);
+    }
+    void message(QWidget* owner, const QString& text) override
+    {
+        runMessageBox(owner, text, QMessageBox::NoIcon);
+    }
+    void error(QWidget* owner, const QString& text) override
+    {
+        runMessageBox(owner, text, QMessageBox::Warning);
+    }
+};
+
+} // namespace
+
+UserDialogs& qtUserDialogs()
+{
+    static QtUserDialogs dialogs;
+    return dialogs;
+}
+
+} // namespace Korvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace Korvane {
+
+// What a file dialog is asked with. The filter is in Qt's form, e.g. "Text File (*.txt)";
+// the default suffix is added to a name typed without one.
+struct FileRequest {
+    QString title;
+    QString filter;
+    QString fileName;
+    QString defaultSuffix;
+};
+
+// The modal dialogs through which the windows talk to the user. The program uses the
+// real ones (qtUserDialogs); tests answer them by script.
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // The full path of an existing file, or nothing when the user cancels.
+    virtual std::optional<QString> openFileName(QWidget* owner, const FileRequest& request) = 0;
+    // The full path to write, or nothing when the user cancels; an existing file is
+    // returned only after the user has agreed to replace it.
+    virtual std::optional<QString> saveFileName(QWidget* owner, const FileRequest& request) = 0;
+    // A message box with one text and an OK button; returns when it is dismissed.
+    virtual void message(QWidget* owner, const QString& text) = 0;
+    // The same for a failure, shown as a warning.
+    virtual void error(QWidget* owner, const QString& text) = 0;
+};
+
+// The toolkit's file dialogs and message boxes.
+UserDialogs& qtUserDialogs();
+
+} // namespace Korvane

@@ -1,0 +1,232 @@
+#include "graphs/graph_window.h"
+
+#include "analysis/report_sections.h"
+#include "analysis/report_writer.h"
+#include "app/form_layout.h"
+#include "common/posterior_store.h"
+#include "graphs/qimage_picture.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Korvane {
+namespace {
+
+// The wait cursor while a drawing holds the window thread.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString fromUtf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const GraphWindowLayout muLayout{
+    QSize(8, 15),           QSize(460, 404),        QRect(3, -1, 47, 20),  QRect(0, 22, 85, 27),
+    QRect(0, 101, 85, 30),  QRect(0, 166, 85, 29),  QRect(0, 244, 85, 27), QRect(213, 165, 100, 50),
+};
+
+const GraphWindowLayout sgmLayout{
+    QSize(6, 12),          QSize(330, 337),        QRect(2, 0, 38, 16),   QRect(5, 19, 73, 23),
+    QRect(5, 79, 73, 26),  QRect(5, 148, 73, 27),  QRect(3, 219, 75, 28), QRect(175, 136, 100, 50),
+};
+
+} // namespace
+
+GraphWindow::GraphWindow(const GraphKind& kind, const GraphWindowLayout& layout,
+                         const std::vector<double>& samples, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent, Qt::Window), kind_(kind), samples_(samples), dialogs_(dialogs)
+{
+    InitializeComponent(layout);
+}
+
+GraphWindow::~GraphWindow() = default;
+
+void GraphWindow::InitializeComponent(const GraphWindowLayout& layout)
+{
+    const QString name = QString::fromUtf8(kind_.windowTitle.data(),
+                                           static_cast<qsizetype>(kind_.windowTitle.size()));
+    setObjectName(name);
+    setWindowTitle(name);
+    const FormScale scale(font(), layout.designCell);
+    const auto place = [&scale](QWidget& widget, const QRect& designed) {
+        widget.setGeometry(scale.rect(designed.x(), designed.y(), designed.width(), designed.height()));
+    };
+    const QFont japanese = japaneseFont(QStringLiteral("MS UI Gothic"), 12);
+
+    // Created in tab order, so that Tab and the first focus follow it.
+    label1 = new QLabel(QStringLiteral("kw ="), this);
+    label1->setObjectName(QStringLiteral("label1"));
+    label1->setFont(japanese);
+    place(*label1, layout.label1);
+    fitToText(*label1);
+
+    textBox1 = new QLineEdit(this);
+    textBox1->setObjectName(QStringLiteral("textBox1"));
+    textBox1->setFont(japanese);
+    place(*textBox1, layout.textBox1);
+
+    buttonReDraw = new QPushButton(QStringLiteral("ReDraw"), this);
+    buttonReDraw->setObjectName(QStringLiteral("buttonReDraw"));
+    place(*buttonReDraw, layout.buttonReDraw);
+
+    buttonSave = new QPushButton(QStringLiteral("Save"), this);
+    buttonSave->setObjectName(QStringLiteral("buttonSave"));
+    place(*buttonSave, layout.buttonSave);
+
+    buttonClose = new QPushButton(QStringLiteral("Close"), this);
+    buttonClose->setObjectName(QStringLiteral("buttonClose"));
+    place(*buttonClose, layout.buttonClose);
+
+    pictureBox1 = new QLabel(this);
+    pictureBox1->setObjectName(QStringLiteral("pictureBox1"));
+    pictureBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pictureBox1->setFocusPolicy(Qt::NoFocus);
+    place(*pictureBox1, layout.pictureBox1);
+
+    setTabOrder(textBox1, buttonReDraw);
+    setTabOrder(buttonReDraw, buttonSave);
+    setTabOrder(buttonSave, buttonClose);
+    resize(scale.size(layout.clientArea.width(), layout.clientArea.height()));
+
+    connect(buttonReDraw, &QPushButton::clicked, this, &GraphWindow::buttonReDraw_Click);
+    connect(buttonSave, &QPushButton::clicked, this, &GraphWindow::buttonSave_Click);
+    connect(buttonClose, &QPushButton::clicked, this, &GraphWindow::buttonClose_Click);
+}
+
+void GraphWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!loaded_ && !event->spontaneous()) {
+        loaded_ = true;
+        Load();
+    }
+}
+
+QSize GraphWindow::maximise()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    QScreen* const display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!display)
+        return size();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // Without a window manager nothing else would give the window its maximised size.
+    const QRect client = display->availableGeometry().marginsRemoved(frame);
+    setGeometry(client);
+    return client.size();
+}
+
+void GraphWindow::Load()
+{
+    const QSize client = maximise();
+    const int left = buttonReDraw->x() + buttonReDraw->width() + 1;
+    pictureBox1->setGeometry(left, 0, std::max(client.width() - left, 1), std::max(client.height(), 1));
+    pw = pictureBox1->width();
+    ph = pictureBox1->height();
+
+    // Save has a picture to write even when the first drawing is refused.
+    picture_ = std::make_unique<QImagePicture>(pw, ph);
+    picture_->fillRect(0, 0, pw, ph, white);
+    pictureBox1->setPixmap(QPixmap::fromImage(picture_->image()));
+
+    if (samples().empty()) {
+        dialogs_.error(this, tr("There is no posterior sample to draw."));
+        return;
+    }
+    textBox1->setText(QString::fromStdString(defaultKernelWidthText(samples(), symbols())));
+    DrawGraph();
+}
+
+void GraphWindow::DrawGraph()
+{
+    if (samples().empty())
+        return;
+    const QString widthText = textBox1->text();
+    GraphPlot plot;
+    {
+        const WaitCursor waiting;
+        try {
+            plot = computeGraph(samples(), widthText.toStdString(), symbols());
+        } catch (const DrawingRefused& e) {
+            dialogs_.error(this, tr("Cannot draw with the kernel width \"%1\":\n%2")
+                                     .arg(widthText, fromUtf8(e.what())));
+            return;
+        }
+    }
+    auto picture = std::make_unique<QImagePicture>(pw, ph);
+    paintGraph(*picture, kind_, plot, symbols());
+    picture_ = std::move(picture);
+    pictureBox1->setPixmap(QPixmap::fromImage(picture_->image()));
+
+    if (!fout)
+        return;
+    try {
+        report::writeGraphBlock(*fout, kind_.parameter, plot.kernelWidth, plot.mode);
+    } catch (const ReportWriteError& e) {
+        dialogs_.error(this, tr("Cannot write the report:\n%1").arg(fromUtf8(e.what())));
+    }
+}
+
+void GraphWindow::buttonReDraw_Click()
+{
+    DrawGraph();
+}
+
+void GraphWindow::buttonSave_Click()
+{
+    saveFileDialog1.fileName.clear();
+    saveFileDialog1.filter = QStringLiteral("Bitmap(*.bmp)");
+    saveFileDialog1.defaultSuffix = QStringLiteral("bmp");
+    const std::optional<QString> path = dialogs_.saveFileName(this, saveFileDialog1);
+    if (!path || !picture_)
+        return;
+    try {
+        picture_->save(path->toStdString());
+    } catch (const std::runtime_error& e) {
+        dialogs_.error(this, tr("Cannot save the picture %1:\n%2").arg(*path, fromUtf8(e.what())));
+        return;
+    }
+    dialogs_.message(this, *path + QStringLiteral(" was saved."));
+}
+
+void GraphWindow::buttonClose_Click()
+{
+    close();
+}
+
+std::span<const double> GraphWindow::samples() const noexcept
+{
+    const auto count = static_cast<std::size_t>(std::max(cmmn::n_data, 0));
+    return std::span<const double>(samples_).first(std::min(count, samples_.size()));
+}
+
+const RegionalSymbols& GraphWindow::symbols() const noexcept
+{
+    return fout ? fout->symbols() : RegionalSymbols::user();
+}
+
+GraphMu::GraphMu(UserDialogs& dialogs, QWidget* parent)
+    : GraphWindow(graphMu, muLayout, cmmn::smpl_mu, dialogs, parent)
+{
+}
+
+GraphSgm::GraphSgm(UserDialogs& dialogs, QWidget* parent)
+    : GraphWindow(graphSgm, sgmLayout, cmmn::smpl_sgm, dialogs, parent)
+{
+}
+
+} // namespace Korvane

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/user_dialogs.h"
+#include "graphs/graph_drawing.h"
+
+#include <QDialog>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Korvane {
+
+class QImagePicture;
+class ReportWriter;
+
+// Where a graph window's controls are designed to be, for a given font cell.
+struct GraphWindowLayout {
+    QSize designCell;
+    QSize clientArea;
+    QRect label1;
+    QRect textBox1;
+    QRect buttonReDraw;
+    QRect buttonSave;
+    QRect buttonClose;
+    QRect pictureBox1;
+};
+
+// A window that shows the smoothed posterior density of one parameter, redraws it with
+// another kernel width and saves it as a bitmap. Every drawing appends its kernel width
+// and mode to the report.
+class GraphWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // The open report, lent by the caller before the window is shown; never closed here.
+    ReportWriter* fout = nullptr;
+    // The picture's size, fixed when the window loads.
+    int pw = 0;
+    int ph = 0;
+
+    ~GraphWindow() override;
+
+    void DrawGraph();
+    void buttonReDraw_Click();
+    void buttonSave_Click();
+    void buttonClose_Click();
+
+protected:
+    GraphWindow(const GraphKind& kind, const GraphWindowLayout& layout,
+                const std::vector<double>& samples, UserDialogs& dialogs, QWidget* parent);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void InitializeComponent(const GraphWindowLayout& layout);
+    // Runs once, when the window is first shown.
+    void Load();
+    // The client area of the maximised window.
+    QSize maximise();
+    std::span<const double> samples() const noexcept;
+    const RegionalSymbols& symbols() const noexcept;
+
+    QLabel* label1 = nullptr;
+    QLineEdit* textBox1 = nullptr;
+    QPushButton* buttonReDraw = nullptr;
+    QPushButton* buttonSave = nullptr;
+    QPushButton* buttonClose = nullptr;
+    FileRequest saveFileDialog1;
+    QLabel* pictureBox1 = nullptr;
+
+    const GraphKind& kind_;
+    const std::vector<double>& samples_;
+    UserDialogs& dialogs_;
+    std::unique_ptr<QImagePicture> picture_;
+    bool loaded_ = false;
+};
+
+// The posterior density of mu.
+class GraphMu : public GraphWindow {
+    Q_OBJECT
+
+public:
+    explicit GraphMu(UserDialogs& dialogs = qtUserDialogs(), QWidget* parent = nullptr);
+};
+
+// The posterior density of sgm.
+class GraphSgm : public GraphWindow {
+    Q_OBJECT
+
+public:
+    explicit GraphSgm(UserDialogs& dialogs = qtUserDialogs(), QWidget* parent = nullptr);
+};
+
+} // namespace Korvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/user_dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace Korvane::test {
+
+// Answers the file dialogs from a script and keeps every request and message. A null
+// answer, or an exhausted script, is a cancelled dialog.
+class ScriptedDialogs final : public UserDialogs {
+public:
+    std::deque<QString> openAnswers;
+    std::deque<QString> saveAnswers;
+    std::vector<FileRequest> openRequests;
+    std::vector<FileRequest> saveRequests;
+    QStringList messages;
+    QStringList errors;
+
+    std::optional<QString> openFileName(QWidget*, const FileRequest& request) override
+    {
+        openRequests.push_back(request);
+        return next(openAnswers);
+    }
+    std::optional<QString> saveFileName(QWidget*, const FileRequest& request) override
+    {
+        saveRequests.push_back(request);
+        return next(saveAnswers);
+    }
+    void message(QWidget*, const QString& text) override { messages.append(text); }
+    void error(QWidget*, const QString& text) override { errors.append(text); }
+
+private:
+    static std::optional<QString> next(std::deque<QString>& answers)
+    {
+        if (answers.empty())
+            return std::nullopt;
+        const QString answer = answers.front();
+        answers.pop_front();
+        if (answer.isNull())
+            return std::nullopt;
+        return answer;
+    }
+};
+
+} // namespace Korvane::test
