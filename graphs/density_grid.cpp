@@ -31,10 +31,17 @@ double sortedKernelDensity(double x, std::span<const double> sortedSamples, doub
         const auto last = std::partition_point(first, sortedSamples.end(),
                                                [&](double s) { return std::fabs(x - s) < c; });
         // Same terms, same order as the literal loop, which adds nothing outside the run.
+        // A posterior chain repeats its value at every rejected proposal, so equal samples
+        // are common: their terms are equal and the exponential is taken once per value,
+        // while each term is still added on its own.
+        double term = 0.0;
         for (auto it = first; it != last; ++it) {
-            const double d = x - *it;
-            const double z = d / sgm;
-            S += std::exp((z * z) * (-0.5));
+            if (it == first || *it != *(it - 1)) {
+                const double d = x - *it;
+                const double z = d / sgm;
+                term = std::exp((z * z) * (-0.5));
+            }
+            S += term;
         }
     }
     const double r = std::sqrt((std::atan(1.0) * 2.0) * 4.0);

@@ -72,6 +72,8 @@ std::vector<SampleSet> sampleSets()
     sets.push_back({"subnormal values", subnormal, range(subnormal) / 50.0});
 
     sets.push_back({"one sample", {2.5}, 0.1});
+    // Equal as samples, yet each zero is subtracted with its own sign.
+    sets.push_back({"signed zeros", {-1.0, -0.0, 0.0, -0.0, 0.0, 1.0}, 0.5});
 
     std::vector<double> shuffled = normals(5000, 0.0, 1.0, 5);
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64(6));

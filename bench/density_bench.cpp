@@ -1,0 +1,157 @@
+// The 1001-point density grid of one drawing over 100000 sorted posterior draws: the literal
+// per-point smoother against the range-searching grid on one and on two threads, and the
+// speed-ups, printed at the end of the run. Two samples: a Metropolis chain, which repeats its
+// value at every rejection as the analysis run's chains do, and independent normal draws,
+// which never repeat.
+#include "common/k_smoother.h"
+#include "graphs/density_grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t sampleSize = 100000;
+constexpr double mean = 0.3, sd = 0.05;
+
+enum class Sample { chain, independent };
+
+std::vector<double> metropolisChain()
+{
+    // A proposal of 2.4 sd accepts about 44% of the moves, within the tuned band.
+    std::mt19937_64 engine(20240601);
+    std::normal_distribution<double> step(0.0, 2.4 * sd);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    auto logDensity = [](double x) { return -0.5 * ((x - mean) / sd) * ((x - mean) / sd); };
+    std::vector<double> v(sampleSize);
+    double x = mean;
+    for (double& draw : v) {
+        const double proposal = x + step(engine);
+        if (std::log(uniform(engine)) < logDensity(proposal) - logDensity(x))
+            x = proposal;
+        draw = x;
+    }
+    return v;
+}
+
+std::vector<double> independentDraws()
+{
+    std::mt19937_64 engine(20240601);
+    std::normal_distribution<double> normal(mean, sd);
+    std::vector<double> v(sampleSize);
+    for (double& x : v)
+        x = normal(engine);
+    return v;
+}
+
+const std::vector<double>& samples(Sample kind)
+{
+    static const std::vector<double> chain = [] {
+        auto v = metropolisChain();
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    static const std::vector<double> independent = [] {
+        auto v = independentDraws();
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return kind == Sample::chain ? chain : independent;
+}
+
+double defaultWidth(const std::vector<double>& s) { return (s.back() - s.front()) / 50.0; }
+
+std::vector<double> literalGrid(const std::vector<double>& s, double h)
+{
+    std::vector<double> D(1001);
+    const double a = s.front();
+    const double w = s.back() - a;
+    for (int i = 0; i <= 1000; ++i)
+        D[static_cast<std::size_t>(i)] =
+            cmmn::k_smoother(Korvane::gridPoint(i, a, w), s, static_cast<int>(s.size()), h);
+    return D;
+}
+
+void BM_LiteralLoop(benchmark::State& state, Sample kind)
+{
+    const auto& s = samples(kind);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(literalGrid(s, defaultWidth(s)));
+}
+
+void BM_FastGrid(benchmark::State& state, Sample kind, unsigned threads)
+{
+    const auto& s = samples(kind);
+    if (Korvane::densityGrid(s, defaultWidth(s), threads) != literalGrid(s, defaultWidth(s))) {
+        state.SkipWithError("the fast grid differs from the literal loop");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Korvane::densityGrid(s, defaultWidth(s), threads));
+}
+
+BENCHMARK_CAPTURE(BM_LiteralLoop, chain, Sample::chain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FastGrid, chain_1thread, Sample::chain, 1u)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FastGrid, chain_2threads, Sample::chain, 2u)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LiteralLoop, independent, Sample::independent)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FastGrid, independent_1thread, Sample::independent, 1u)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FastGrid, independent_2threads, Sample::independent, 2u)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the real time of every benchmark so that the ratios can follow the table: the median
+// when repetitions are asked for, else the one run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> realTime;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                realTime[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                realTime[name] = run.GetAdjustedRealTime();
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto& t = reporter.realTime;
+    for (const std::string sample : {"chain", "independent"}) {
+        const auto literal = t.find("BM_LiteralLoop/" + sample + "/real_time");
+        if (literal == t.end())
+            continue;
+        for (const std::string threads : {"1thread", "2threads"}) {
+            const auto fast = t.find("BM_FastGrid/" + sample + "_" + threads + "/real_time");
+            if (fast != t.end())
+                std::printf("%s sample, %s: %.2fx faster than the literal loop\n",
+                            sample.c_str(), threads.c_str(), literal->second / fast->second);
+        }
+    }
+    return 0;
+}
