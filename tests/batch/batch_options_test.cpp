@@ -51,8 +51,7 @@ TEST(BatchCommandLine, RefusesWrongUsage)
     for (const Case& c : cases) {
         const CommandLine result = parseCommandLine(c.args);
         EXPECT_EQ(result.action, c.action) << (c.args.empty() ? "" : c.args[0]);
-        if (c.action == Action::usageError)
-            EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(result.error.empty(), c.action != Action::usageError);
     }
 }
 
