@@ -148,9 +148,12 @@ void MyForm::analyseAndReport(const QString& dataPath, const std::vector<double>
             graph.exec();
         }
     } catch (const TuningNotConverged& e) {
-        // The report ends with a line saying so; it is closed and kept below.
-        dialogs_.error(this, tr("The sampler could not be tuned for these data: %1")
-                                 .arg(fromUtf8(e.what())));
+        // The report ends with a line saying so; it is closed and kept below. The reason
+        // begins "the sampler could not be tuned for these data: ".
+        QString reason = fromUtf8(e.what());
+        if (!reason.isEmpty())
+            reason[0] = reason[0].toUpper();
+        dialogs_.error(this, reason + QLatin1Char('.'));
     } catch (const ReportWriteError& e) {
         abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())));
         return;

@@ -1,0 +1,218 @@
+#include "app/my_form.h"
+#include "graphs/graph_window.h"
+#include "scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Korvane;
+
+namespace {
+
+const QString initialLabel = QStringLiteral("GO ボタンをクリックして下さい");
+
+QString sampleDataPath()
+{
+    return QDir::cleanPath(QStringLiteral(KORVANE_SOURCE_DIR "/examples/sample-data.txt"));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QLabel& statusLabel(MyForm& form)
+{
+    return *form.findChild<QLabel*>(QStringLiteral("label1"));
+}
+
+QPushButton& goButton(MyForm& form)
+{
+    return *form.findChild<QPushButton*>(QStringLiteral("buttonGO"));
+}
+
+// Acts as the user while GO runs: it is called from every event loop that the run and
+// the modal graph windows spin, tries to close the main window and the progress window
+// during the run, and closes each graph window once it has drawn.
+class User : public QObject {
+public:
+    explicit User(MyForm& form) : form_(form)
+    {
+        connect(&timer_, &QTimer::timeout, this, &User::act);
+        timer_.start(0);
+    }
+
+    bool triedDuringRun = false;
+    bool mainWindowStayedOpen = false;
+    bool goWasDisabled = false;
+    QString labelDuringRun;
+    bool closedProgressWindow = false;
+    QStringList graphWindows;
+
+private:
+    void act()
+    {
+        if (form_.isRunning() && !triedDuringRun && !QApplication::activeModalWidget()) {
+            triedDuringRun = true;
+            mainWindowStayedOpen = !form_.close() && form_.isVisible();
+            goWasDisabled = !goButton(form_).isEnabled();
+            labelDuringRun = statusLabel(form_).text();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("DispMessage") && w->isVisible())
+                    closedProgressWindow = w->close();
+        }
+        if (auto* graph = qobject_cast<GraphWindow*>(QApplication::activeModalWidget())) {
+            graphWindows.append(graph->objectName());
+            graph->close();
+        }
+    }
+
+    MyForm& form_;
+    QTimer timer_;
+};
+
+} // namespace
+
+class GoHandlerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void aCompleteRunWritesTheReportOfTheBatchRunner();
+    void goStaysAvailableWhenNothingCanBeRun_data();
+    void goStaysAvailableWhenNothingCanBeRun();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void GoHandlerTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void GoHandlerTest::aCompleteRunWritesTheReportOfTheBatchRunner()
+{
+    const QString data = sampleDataPath();
+    const QString report = dir_->filePath(QStringLiteral("report.txt"));
+    const QString batchReport = dir_->filePath(QStringLiteral("batch-report.txt"));
+    QProcess batch;
+    batch.start(QStringLiteral(KORVANE_BATCH_PROGRAM), {data, batchReport});
+    QVERIFY(batch.waitForFinished(-1));
+    QCOMPARE(batch.exitCode(), 0);
+
+    test::ScriptedDialogs dialogs;
+    dialogs.openAnswers = {data};
+    dialogs.saveAnswers = {report};
+    MyForm form(dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    User user(form);
+    QTest::mouseClick(&goButton(form), Qt::LeftButton);
+
+    QCOMPARE(dialogs.openRequests.size(), std::size_t{1});
+    QCOMPARE(dialogs.openRequests[0].title, QStringLiteral("入力データファイル名 ?"));
+    QCOMPARE(dialogs.openRequests[0].filter, QStringLiteral("Text File (*.txt)"));
+    QCOMPARE(dialogs.openRequests[0].fileName, QString());
+    QCOMPARE(dialogs.saveRequests.size(), std::size_t{1});
+    QCOMPARE(dialogs.saveRequests[0].title, QStringLiteral("出力データファイル名 ?"));
+    QCOMPARE(dialogs.saveRequests[0].filter, QStringLiteral("Text File (*.txt)"));
+    QCOMPARE(dialogs.saveRequests[0].fileName, QString());
+    QCOMPARE(dialogs.saveRequests[0].defaultSuffix, QStringLiteral("txt"));
+
+    QVERIFY(user.triedDuringRun);
+    QVERIFY(user.mainWindowStayedOpen);
+    QVERIFY(user.goWasDisabled);
+    QCOMPARE(user.labelDuringRun, QStringLiteral("計算中です。"));
+    QVERIFY(user.closedProgressWindow);
+    QCOMPARE(user.graphWindows, (QStringList{QStringLiteral("GraphMu"), QStringLiteral("GraphSgm")}));
+
+    QVERIFY(dialogs.errors.isEmpty());
+    QCOMPARE(dialogs.messages, QStringList{report + QStringLiteral(" was saved.")});
+    QVERIFY(!form.isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    QCOMPARE(fileBytes(report), fileBytes(batchReport));
+}
+
+void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun_data()
+{
+    QTest::addColumn<QString>("dataFile");   // empty: the data dialog is cancelled
+    QTest::addColumn<QByteArray>("contents"); // written to dataFile unless empty
+    QTest::addColumn<QString>("reportFile"); // empty: the report dialog is cancelled
+    QTest::addColumn<bool>("reportAsked");
+    QTest::addColumn<QString>("problem");    // in the error message; empty: no message
+
+    const QString sample = sampleDataPath();
+    QTest::newRow("data dialog cancelled") << QString() << QByteArray() << QString() << false << QString();
+    QTest::newRow("report dialog cancelled") << sample << QByteArray() << QString() << true << QString();
+    QTest::newRow("data file missing")
+        << QStringLiteral("none.txt") << QByteArray() << QStringLiteral("r.txt") << false
+        << QStringLiteral("none.txt");
+    QTest::newRow("no separator line")
+        << QStringLiteral("plain.txt") << QByteArray("1.5\r\n2.5\r\n") << QStringLiteral("r.txt")
+        << false << QStringLiteral("plain.txt");
+    QTest::newRow("one observation")
+        << QStringLiteral("one.txt") << QByteArray("header\r\n/\r\n1.5\r\n/\r\n")
+        << QStringLiteral("r.txt") << false << QStringLiteral("fewer than two observations");
+    QTest::newRow("report cannot be created")
+        << sample << QByteArray() << QStringLiteral("missing/r.txt") << true << QStringLiteral("r.txt");
+}
+
+void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun()
+{
+    QFETCH(QString, dataFile);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reportFile);
+    QFETCH(bool, reportAsked);
+    QFETCH(QString, problem);
+    const auto inDir = [this](const QString& name) {
+        return name.isEmpty() || QDir::isAbsolutePath(name) ? name : dir_->filePath(name);
+    };
+    const QString data = inDir(dataFile);
+    const QString report = inDir(reportFile);
+    if (!contents.isEmpty())
+        QVERIFY(writeFile(data, contents));
+
+    test::ScriptedDialogs dialogs;
+    dialogs.openAnswers = {data};
+    dialogs.saveAnswers = {report};
+    MyForm form(dialogs);
+    form.show();
+    QTest::mouseClick(&goButton(form), Qt::LeftButton);
+
+    QCOMPARE(dialogs.saveRequests.size(), std::size_t{reportAsked ? 1u : 0u});
+    if (problem.isEmpty()) {
+        QVERIFY(dialogs.errors.isEmpty());
+    } else {
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY2(dialogs.errors[0].contains(problem), qPrintable(dialogs.errors[0]));
+    }
+    QVERIFY(dialogs.messages.isEmpty());
+    QVERIFY(!report.isEmpty() ? !QFile::exists(report) : true);
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.isRunning());
+    QVERIFY(goButton(form).isEnabled());
+    QCOMPARE(statusLabel(form).text(), initialLabel);
+    form.close();
+}
+
+QTEST_MAIN(GoHandlerTest)
+#include "go_handler_test.moc"

@@ -1,0 +1,231 @@
+#include "analysis/report_writer.h"
+#include "common/posterior_store.h"
+#include "graphs/graph_window.h"
+#include "scripted_dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace Korvane;
+
+namespace {
+
+// Quantiles of the symmetric triangular distribution on [0, range]: a sorted sample
+// whose smallest and largest values are 0 and range and whose mode is range / 2.
+std::vector<double> triangularSample(int n, double range)
+{
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double p = static_cast<double>(i) / (n - 1);
+        x[static_cast<std::size_t>(i)] =
+            p <= 0.5 ? range * std::sqrt(p / 2.0) : range - range * std::sqrt((1.0 - p) / 2.0);
+    }
+    x.front() = 0.0;
+    x.back() = range;
+    return x;
+}
+
+QStringList reportLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<unreadable>")};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class GraphWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void loadMaximisesAndFillsTheClientAreaRightOfTheButtons();
+    void everyDrawingAppendsItsThreeReportLines();
+    void refusedKernelWidthKeepsThePictureAndTheReport_data();
+    void refusedKernelWidthKeepsThePictureAndTheReport();
+    void saveWritesTheLastDrawingAsABitmapOrSaysWhyNot();
+    void sgmWindowDrawsTheSgmSample();
+
+private:
+    QString reportPath() const { return dir_->filePath(QStringLiteral("report.txt")); }
+    QStringList closedReport()
+    {
+        fout_->close();
+        return reportLines(reportPath());
+    }
+    QLabel& picture(GraphWindow& w) { return *w.findChild<QLabel*>(QStringLiteral("pictureBox1")); }
+    QLineEdit& textBox(GraphWindow& w) { return *w.findChild<QLineEdit*>(QStringLiteral("textBox1")); }
+    QPushButton& button(GraphWindow& w, const char* name)
+    {
+        return *w.findChild<QPushButton*>(QString::fromUtf8(name));
+    }
+    void showLoaded(GraphWindow& window)
+    {
+        window.fout = fout_.get();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ReportWriter> fout_;
+    test::ScriptedDialogs dialogs_;
+};
+
+void GraphWindowTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    fout_ = std::make_unique<ReportWriter>(reportPath().toStdString(), RegionalSymbols::invariant());
+    dialogs_ = test::ScriptedDialogs();
+    // A range of 1.234 gives the default width 0.02468, shown as "0.025".
+    cmmn::smpl_mu = triangularSample(2001, 1.234);
+    cmmn::smpl_sgm = triangularSample(2001, 2.5);
+    for (double& v : cmmn::smpl_sgm)
+        v += 1.0;
+    cmmn::n_data = 2001;
+}
+
+void GraphWindowTest::cleanup()
+{
+    fout_.reset();
+    dir_.reset();
+}
+
+void GraphWindowTest::loadMaximisesAndFillsTheClientAreaRightOfTheButtons()
+{
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    const QPushButton& reDraw = button(window, "buttonReDraw");
+    const QRect box = picture(window).geometry();
+    QCOMPARE(box.left(), reDraw.x() + reDraw.width() + 1);
+    QCOMPARE(box.top(), 0);
+    QCOMPARE(box.right() + 1, window.width());
+    QCOMPARE(box.height(), window.height());
+    QCOMPARE(QSize(window.pw, window.ph), box.size());
+    QVERIFY(window.pw > 300 && window.ph > 300);
+    QCOMPARE(picture(window).pixmap().size(), QSize(window.pw, window.ph));
+    QCOMPARE(textBox(window).text(), QStringLiteral("0.025"));
+
+    // Resizing later keeps the picture's size.
+    const QSize fixed(window.pw, window.ph);
+    window.showNormal();
+    window.resize(400, 300);
+    QCOMPARE(QSize(window.pw, window.ph), fixed);
+}
+
+void GraphWindowTest::everyDrawingAppendsItsThreeReportLines()
+{
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
+    textBox(window).setText(QStringLiteral("0.1"));
+    QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
+    window.close();
+
+    const QStringList lines = closedReport();
+    QCOMPARE(lines.size(), 9);
+    const QStringList widths{QStringLiteral("k_w(mu) = 0.025"), QStringLiteral("k_w(mu) = 0.025"),
+                             QStringLiteral("k_w(mu) = 0.1")};
+    for (int block = 0; block < 3; ++block) {
+        QCOMPARE(lines[3 * block], QString());
+        QCOMPARE(lines[3 * block + 1], widths[block]);
+        const QString mode = lines[3 * block + 2];
+        QVERIFY2(mode.startsWith(QStringLiteral("Mod(mu) = ")), qPrintable(mode));
+        // Five decimals, and the mode of the triangular sample, 0.617, within smoothing error.
+        const QString number = mode.mid(10);
+        QCOMPARE(number.size() - number.indexOf(QLatin1Char('.')) - 1, 5);
+        QVERIFY2(std::abs(number.toDouble() - 0.617) < 0.05, qPrintable(mode));
+    }
+    QVERIFY(dialogs_.errors.isEmpty());
+}
+
+void GraphWindowTest::refusedKernelWidthKeepsThePictureAndTheReport_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::newRow("not a number") << QStringLiteral("abc");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("negative") << QStringLiteral("-0.5");
+}
+
+void GraphWindowTest::refusedKernelWidthKeepsThePictureAndTheReport()
+{
+    QFETCH(QString, width);
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    const QImage before = picture(window).pixmap().toImage();
+    textBox(window).setText(width);
+    QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
+    QCOMPARE(dialogs_.errors.size(), 1);
+    QVERIFY2(dialogs_.errors[0].contains(width), qPrintable(dialogs_.errors[0]));
+    QCOMPARE(picture(window).pixmap().toImage(), before);
+    window.close();
+    QCOMPARE(closedReport().size(), 3);
+}
+
+void GraphWindowTest::saveWritesTheLastDrawingAsABitmapOrSaysWhyNot()
+{
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    // Edited but not redrawn: the file holds the picture on show.
+    textBox(window).setText(QStringLiteral("0.3"));
+    const QImage shown = picture(window).pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const QString saved = dir_->filePath(QStringLiteral("mu.bmp"));
+    const QString unwritable = dir_->filePath(QStringLiteral("missing/mu.bmp"));
+    dialogs_.saveAnswers = {saved, QString(), unwritable};
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(&button(window, "buttonSave"), Qt::LeftButton);
+
+    QCOMPARE(dialogs_.saveRequests.size(), std::size_t{3});
+    const FileRequest& request = dialogs_.saveRequests[0];
+    QCOMPARE(request.filter, QStringLiteral("Bitmap(*.bmp)"));
+    QCOMPARE(request.defaultSuffix, QStringLiteral("bmp"));
+    QCOMPARE(request.fileName, QString());
+
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    const QImage written(saved, "BMP");
+    QCOMPARE(written.size(), QSize(window.pw, window.ph));
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), shown);
+
+    // The cancelled dialog says nothing; the failed write says why.
+    QCOMPARE(dialogs_.messages, QStringList{saved + QStringLiteral(" was saved.")});
+    QCOMPARE(dialogs_.errors.size(), 1);
+    QVERIFY2(dialogs_.errors[0].contains(unwritable), qPrintable(dialogs_.errors[0]));
+    QVERIFY(!QFile::exists(unwritable));
+    window.close();
+}
+
+void GraphWindowTest::sgmWindowDrawsTheSgmSample()
+{
+    GraphSgm window(dialogs_);
+    showLoaded(window);
+    QCOMPARE(textBox(window).text(), QStringLiteral("0.050")); // range 2.5 / 50
+    window.close();
+    const QStringList lines = closedReport();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QStringLiteral("k_w(sgm) = 0.05"));
+    QVERIFY2(std::abs(lines[2].mid(11).toDouble() - 2.25) < 0.1, qPrintable(lines[2]));
+}
+
+QTEST_MAIN(GraphWindowTest)
+#include "graph_window_test.moc"
