@@ -10,15 +10,37 @@ namespace {
 
 // ICU's own substitution writes U+001A for an unmapped single byte; a reader of the text
 // should see the replacement character instead.
-void substituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
-                                    int32_t, UConverterCallbackReason reason,
-                                    UErrorCode* error)
+void substituteReplacementCharacter(const void* context, UConverterToUnicodeArgs* args,
+                                    const char* codeUnits, int32_t length,
+                                    UConverterCallbackReason reason, UErrorCode* error)
 {
     if (reason > UCNV_IRREGULAR)
         return; // reset, close or clone: nothing to write
-    static const UChar replacement[] = {0xFFFD};
+    UChar replacement = 0xFFFD;
+    // Five single bytes that ICU leaves unmapped and Windows maps.
+    if (context == &cp932Name && length == 1) {
+        switch (static_cast<unsigned char>(codeUnits[0])) {
+        case 0x80: replacement = 0x0080; break;
+        case 0xA0: replacement = 0xF8F0; break;
+        case 0xFD: replacement = 0xF8F1; break;
+        case 0xFE: replacement = 0xF8F2; break;
+        case 0xFF: replacement = 0xF8F3; break;
+        default: break;
+        }
+    }
     *error = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(args, replacement, 1, 0, error);
+    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, error);
+}
+
+// ICU's own substitution drops default-ignorable characters such as U+200B without a
+// trace; here every character that has no mapping becomes "?".
+void substituteQuestionMark(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                            UChar32, UConverterCallbackReason reason, UErrorCode* error)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    *error = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
 }
 
 } // namespace
@@ -30,10 +52,27 @@ Converter openDecoder(const char* name)
     if (U_FAILURE(error) || !converter)
         throw std::runtime_error(std::string("ICU has no converter ") + name + ": " +
                                  u_errorName(error));
-    ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter, nullptr, nullptr,
+    const void* context = std::string_view(name) == cp932Name ? &cp932Name : nullptr;
+    ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter, context, nullptr,
                         nullptr, &error);
     if (U_FAILURE(error))
         throw std::runtime_error(std::string("cannot set up the ICU converter ") + name +
+                                 ": " + u_errorName(error));
+    return converter;
+}
+
+Converter openCp932Encoder()
+{
+    UErrorCode error = U_ZERO_ERROR;
+    Converter converter(ucnv_open(cp932Name, &error));
+    if (U_FAILURE(error) || !converter)
+        throw std::runtime_error(std::string("ICU has no converter ") + cp932Name + ": " +
+                                 u_errorName(error));
+    ucnv_setFallback(converter.get(), true);
+    ucnv_setFromUCallBack(converter.get(), substituteQuestionMark, nullptr, nullptr, nullptr,
+                          &error);
+    if (U_FAILURE(error))
+        throw std::runtime_error(std::string("cannot set up the ICU converter ") + cp932Name +
                                  ": " + u_errorName(error));
     return converter;
 }
@@ -44,16 +83,6 @@ char16_t cp932ControlFromIcu(char16_t unit) noexcept
     case 0x1A: return 0x7F;
     case 0x1C: return 0x1A;
     case 0x7F: return 0x1C;
-    default: return unit;
-    }
-}
-
-char16_t cp932ControlToIcu(char16_t unit) noexcept
-{
-    switch (unit) {
-    case 0x7F: return 0x1A;
-    case 0x1A: return 0x1C;
-    case 0x1C: return 0x7F;
     default: return unit;
     }
 }

@@ -14,18 +14,22 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-// A decoder for `name` that turns every invalid or unmapped byte sequence into U+FFFD.
-// Throws std::runtime_error when ICU lacks the converter.
-Converter openDecoder(const char* name);
-
 // The ICU name of code page 932.
 inline constexpr const char* cp932Name = "windows-932";
 
+// A decoder for `name` that turns every invalid or unmapped byte sequence into U+FFFD;
+// for code page 932 it decodes every byte as Windows does.
+// Throws std::runtime_error when ICU lacks the converter.
+Converter openDecoder(const char* name);
+
+// An encoder to code page 932 that writes the nearest character where Windows has one
+// (U+301C WAVE DASH as 0x8160) and "?" for every other character it cannot hold.
+Converter openCp932Encoder();
+
 // ICU's table for code page 932 exchanges the control codes 0x1A, 0x1C and 0x7F with
-// each other (an IBM convention); Windows maps them to themselves. These undo it on the
-// UTF-16 side of a conversion.
+// each other (an IBM convention); Windows maps them to themselves. This undoes it on a
+// decoded character.
 char16_t cp932ControlFromIcu(char16_t unit) noexcept;
-char16_t cp932ControlToIcu(char16_t unit) noexcept;
 
 // Appends a UTF-16 text as UTF-8; unpaired surrogates become U+FFFD.
 void appendUtf8(std::string& out, std::u16string_view text);

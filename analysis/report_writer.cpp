@@ -102,13 +102,11 @@ struct ReportWriter::Impl {
         if (run.empty())
             return;
         if (!encoder) {
-            UErrorCode error = U_ZERO_ERROR;
-            encoder.reset(ucnv_open(detail::cp932Name, &error));
-            if (U_SUCCESS(error))
-                ucnv_setSubstChars(encoder.get(), "?", 1, &error);
-            if (U_FAILURE(error) || !encoder)
-                throw ReportWriteError("cannot encode the report file " + path +
-                                       " in code page 932: " + u_errorName(error));
+            try {
+                encoder = detail::openCp932Encoder();
+            } catch (const std::runtime_error& e) {
+                throw ReportWriteError("cannot write the report file " + path + ": " + e.what());
+            }
         }
         UErrorCode error = U_ZERO_ERROR;
         encoded.resize(run.size() * 2 + 4);
@@ -122,8 +120,8 @@ struct ReportWriter::Impl {
         run.clear();
     }
 
-    // ASCII stands for itself; every other run of characters goes through ICU, which
-    // writes "?" for what code page 932 cannot hold.
+    // ASCII stands for itself (ICU's table would exchange three control codes); every
+    // other run of characters goes through ICU.
     void appendEncoded(std::string_view text)
     {
         for (std::size_t i = 0; i < text.size();) {

@@ -12,7 +12,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Expected bytes from Python's cp932 codec: データ = 83 66 81 5B 83 5E, 試料 = 8E 8E 97 BF.
+// Expected bytes from Python's cp932 codec: データ = 83 66 81 5B 83 5E, 試料 = 8E 8E 97 BF;
+// from Windows' best-fit table for code page 932: U+301C = 81 60, U+00A5 = 5C.
 TEST(ReportWriter, WritesCodePage932WithCrLfAndQuestionMarks)
 {
     const testing::TempDir dir;
@@ -20,13 +21,13 @@ TEST(ReportWriter, WritesCodePage932WithCrLfAndQuestionMarks)
     ReportWriter out(path, RegionalSymbols::invariant());
     out.writeLine("Data file...C:\\データ\\試料.txt");
     out.writeEmptyLine();
-    out.writeLine("😀 é ¥ \xFF!");
+    out.writeLine("😀 é \u200B \xFF! \u301C\u00A5");
     out.close();
     EXPECT_FALSE(out.isOpen());
     EXPECT_EQ(testing::readBytes(path),
               "Data file...C:\\\x83\x66\x81\x5B\x83\x5E\\\x8E\x8E\x97\xBF.txt\r\n"
               "\r\n"
-              "? ? ? ?!\r\n");
+              "? ? ? ?! \x81\x60\\\r\n");
 }
 
 TEST(ReportWriter, EmptiesAnExistingFile)

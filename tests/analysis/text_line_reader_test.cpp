@@ -65,7 +65,8 @@ const Case cases[] = {
          return s + "\r\0\n\0y\0"s;
      }(), {std::string(32766, 'x'), "y"}},
     {"Cp932LeadByteBeforeTerminator", "\x82\r\n/", {"\xEF\xBF\xBD", "/"}},
-    {"Cp932UnmappedBytes", "\x80\xA0", {"\xEF\xBF\xBD\xEF\xBF\xBD"}},
+    {"Cp932SingleBytesOutsideJis", "\x80\xA0\xFD\xFE\xFF", {"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"}},
+    {"Cp932InvalidTrailByte", "\x81 x", {"\xEF\xBF\xBD x"}},
     {"Utf8InvalidSequence", "\xEF\xBB\xBF" "a\xFF" "b", {"a\xEF\xBF\xBD" "b"}},
     {"Utf16OddLastByte", "\xFF\xFE" "a\0b"s, {"a\xEF\xBF\xBD"}},
     {"Utf16UnpairedSurrogate", "\xFF\xFE\x3D\xD8" "a\0"s, {"\xEF\xBF\xBD" "a"}},
