@@ -20,17 +20,6 @@ namespace {
     std::abort();
 }
 
-Korvane::RegionalSymbols germanSymbols()
-{
-    Korvane::RegionalSymbols symbols;
-    symbols.decimalSeparator = ",";
-    symbols.groupSeparator = ".";
-    symbols.nanSymbol = "NaN";
-    symbols.positiveInfinitySymbol = "∞";
-    symbols.negativeInfinitySymbol = "-∞";
-    return symbols;
-}
-
 void checkRoundTrip(std::string_view text, const Korvane::RegionalSymbols& symbols)
 {
     const Korvane::ParsedNumber parsed = Korvane::parseNumber(text, symbols);
@@ -65,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     checkRoundTrip(text, Korvane::RegionalSymbols::invariant());
-    static const Korvane::RegionalSymbols german = germanSymbols();
+    static const Korvane::RegionalSymbols german{",", ".", "NaN", "∞", "-∞"};
     checkRoundTrip(text, german);
     return 0;
 }

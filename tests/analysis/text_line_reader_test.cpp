@@ -108,6 +108,21 @@ TEST(TextLineReader, RefusesMissingFileAndFolderNamingThePath)
     }
 }
 
+TEST(TextLineReader, ReadErrorIsADataFileError)
+{
+    // A regular file whose first read fails (EIO): the process's own memory at address 0.
+    const std::string path = "/proc/self/mem";
+    try {
+        TextLineReader reader(path);
+        std::string line;
+        reader.readLine(line);
+        GTEST_SKIP() << path << " was readable here";
+    } catch (const DataFileError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_THAT(e.problem(), HasSubstr("cannot be read: "));
+    }
+}
+
 TEST(TextLineReader, ClosedReaderReadsNoMore)
 {
     const testing::TempDir dir;
