@@ -100,9 +100,11 @@ GraphPlot computeGraph(std::span<const double> sortedSamples, std::string_view k
         if (D[i] > M)
             M = D[i];
     plot.scale = M * 1.1;
+    // The first grid point lies on a sample, so every density is 0 only when the divisor
+    // N * h overflows.
     if (M == 0.0)
         throw DrawingRefused("The kernel width " + quoted(kernelWidthText) +
-                             " is so small that every density is 0; choose a larger width.");
+                             " is so large that every density is 0; choose a smaller width.");
     if (!std::isfinite(plot.scale))
         throw DrawingRefused("The kernel width " + quoted(kernelWidthText) +
                              " is so small that the densities are not finite; choose a "
