@@ -129,6 +129,30 @@ TEST(KorvaneBatch, ReportsFileFailuresWithoutClaimingASave)
     }
 }
 
+TEST(KorvaneBatch, AnalysesTenMillionObservations)
+{
+    TempDir dir;
+    const std::string data = dir.file("big.txt");
+    {
+        std::string bytes = "ten million lengths\r\n/\r\n";
+        bytes.reserve(100'000'000);
+        char line[32];
+        for (int i = 0; i < 10'000'000; ++i) {
+            const int n = std::snprintf(line, sizeof line, "%d.%03d\r\n", 50 + i % 7, (i * 37) % 1000);
+            bytes.append(line, static_cast<std::size_t>(n));
+        }
+        bytes += "/\r\n";
+        testing::writeBytes(data, bytes);
+    }
+    const std::string report = dir.file("report.txt");
+    const Outcome run = runBatch(quoted(data) + " " + quoted(report));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto lines = testing::readCrLfLines(report);
+    ASSERT_GT(lines.size(), 10'000'006u);
+    EXPECT_EQ(lines[3], "Number of data = 10000000");
+    EXPECT_EQ(lines[6 + 9'999'999], "10000000:     52.963");
+}
+
 TEST(KorvaneBatch, UsageAndHelp)
 {
     const Outcome help = runBatch("--help");
