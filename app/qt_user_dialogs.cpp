@@ -24,7 +24,8 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
 
 void runMessageBox(QWidget* owner, const QString& text, QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, QString(), text, QMessageBox::Ok, owner);
+    // A blank title: an empty one would be replaced by the program's name.
+    QMessageBox box(icon, QStringLiteral(" "), text, QMessageBox::Ok, owner);
     box.exec();
 }
 

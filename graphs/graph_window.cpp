@@ -123,7 +123,11 @@ QSize GraphWindow::maximise()
     QScreen* const display = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!display)
         return size();
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // The window is not mapped yet, so its own frame is unknown; the owner's, already
+    // decorated by the window manager, is the best guess.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
+        frame = parentWidget()->window()->windowHandle()->frameMargins();
     // Without a window manager nothing else would give the window its maximised size.
     const QRect client = display->availableGeometry().marginsRemoved(frame);
     setGeometry(client);
@@ -162,8 +166,8 @@ void GraphWindow::DrawGraph()
         try {
             plot = computeGraph(samples(), widthText.toStdString(), symbols());
         } catch (const DrawingRefused& e) {
-            dialogs_.error(this, tr("Cannot draw with the kernel width \"%1\":\n%2")
-                                     .arg(widthText, fromUtf8(e.what())));
+            // The picture shown and the report stay as they were.
+            dialogs_.error(this, tr("Cannot draw the graph:\n%1").arg(fromUtf8(e.what())));
             return;
         }
     }

@@ -174,7 +174,7 @@ void GraphWindowTest::refusedKernelWidthKeepsThePictureAndTheReport()
     textBox(window).setText(width);
     QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
     QCOMPARE(dialogs_.errors.size(), 1);
-    QVERIFY2(dialogs_.errors[0].contains(width), qPrintable(dialogs_.errors[0]));
+    QVERIFY2(dialogs_.errors[0].contains(QStringLiteral("\"%1\"").arg(width)), qPrintable(dialogs_.errors[0]));
     QCOMPARE(picture(window).pixmap().toImage(), before);
     window.close();
     QCOMPARE(closedReport().size(), 3);
