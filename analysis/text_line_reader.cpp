@@ -292,8 +292,9 @@ TextLineReader::TextLineReader(std::string path) : impl_(std::make_unique<Impl>(
     if (!S_ISREG(status.st_mode)) {
         close();
         throw DataFileError(impl_->path, 0,
-                            S_ISDIR(status.st_mode) ? "is a folder, not a file"
-                                                    : "is not a regular file");
+                            "cannot be opened: " + (S_ISDIR(status.st_mode)
+                                                        ? systemReason(EISDIR)
+                                                        : std::string("it is no regular file")));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     try {

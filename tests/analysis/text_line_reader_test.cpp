@@ -104,7 +104,7 @@ TEST(TextLineReader, RefusesMissingFileAndFolderNamingThePath)
         FAIL() << "a folder was opened";
     } catch (const DataFileError& e) {
         EXPECT_THAT(e.what(), HasSubstr(dir.path().string()));
-        EXPECT_THAT(e.problem(), HasSubstr("folder"));
+        EXPECT_EQ(e.problem(), "cannot be opened: Is a directory");
     }
 }
 
