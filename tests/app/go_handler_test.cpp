@@ -95,8 +95,10 @@ class GoHandlerTest : public QObject {
 private slots:
     void init();
     void aCompleteRunWritesTheReportOfTheBatchRunner();
+    void aReportThatCannotBeWrittenIsReportedInsteadOfSaved();
     void goStaysAvailableWhenNothingCanBeRun_data();
     void goStaysAvailableWhenNothingCanBeRun();
+    void scaleSgmIsTheTuningRule();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -150,6 +152,24 @@ void GoHandlerTest::aCompleteRunWritesTheReportOfTheBatchRunner()
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     QCOMPARE(fileBytes(report), fileBytes(batchReport));
+}
+
+void GoHandlerTest::aReportThatCannotBeWrittenIsReportedInsteadOfSaved()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("needs /dev/full, where every write fails");
+    test::ScriptedDialogs dialogs;
+    dialogs.openAnswers = {sampleDataPath()};
+    dialogs.saveAnswers = {QStringLiteral("/dev/full")};
+    MyForm form(dialogs);
+    form.show();
+    User user(form);
+    QTest::mouseClick(&goButton(form), Qt::LeftButton);
+
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY2(dialogs.errors[0].contains(QStringLiteral("/dev/full")), qPrintable(dialogs.errors[0]));
+    QVERIFY(!form.isVisible());
 }
 
 void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun_data()
@@ -212,6 +232,21 @@ void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun()
     QVERIFY(goButton(form).isEnabled());
     QCOMPARE(statusLabel(form).text(), initialLabel);
     form.close();
+}
+
+void GoHandlerTest::scaleSgmIsTheTuningRule()
+{
+    struct Case {
+        double rate;
+        double factor;
+    };
+    const Case cases[] = {{1.0, 10.0}, {0.0, 0.1}, {0.6, 2.8}, {0.3, 1.0},
+                          {0.4, 1.0},  {0.5, 1.0}, {0.1, 0.14285714285714285}};
+    for (const Case& c : cases) {
+        int ck = 5;
+        QCOMPARE(MyForm::scale_sgm(c.rate, ck), c.factor);
+        QCOMPARE(ck, c.factor == 1.0 ? 5 : 6);
+    }
 }
 
 QTEST_MAIN(GoHandlerTest)
