@@ -140,12 +140,8 @@ TEST(FixedFormat, WritesZerosBeyondTheFifteenDigitsOfHugeValues)
 
 TEST(NumberFormats, UseTheGivenRegionalSymbols)
 {
-    RegionalSymbols comma;
-    comma.decimalSeparator = ",";
-    comma.groupSeparator = ".";
-    comma.nanSymbol = "n/a";
-    comma.positiveInfinitySymbol = "+∞";
-    comma.negativeInfinitySymbol = "-∞";
+    // Braces rather than assignments: GCC 12 warns falsely (-Wrestrict) on the latter.
+    const RegionalSymbols comma{",", ".", "n/a", "+∞", "-∞"};
     EXPECT_EQ(formatGeneral(2.5, comma), "2,5");
     EXPECT_EQ(formatGeneral(1.5e-20, comma), "1,5E-20");
     EXPECT_EQ(formatGeneral(123456.0, comma), "123456");

@@ -6,6 +6,12 @@
 #include <limits>
 #include <string>
 
+// GCC 12 warns falsely about overlapping copies when short strings are concatenated in the
+// case tables below (its bug 105329); the code is fine.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace Korvane {
 namespace {
 
@@ -131,15 +137,10 @@ TEST(ParseNumber, FailsBeyondTheRangeOfDoublesAndKeepsUnderflows)
 
 TEST(ParseNumber, UsesTheGivenRegionalSymbols)
 {
-    RegionalSymbols european;
-    european.decimalSeparator = ",";
-    european.groupSeparator = ".";
-    RegionalSymbols french;
-    french.decimalSeparator = ",";
-    french.groupSeparator = "\u202F"; // narrow no-break space, three bytes
-    french.nanSymbol = "non-nombre";
-    french.positiveInfinitySymbol = "\u221E";
-    french.negativeInfinitySymbol = "-\u221E";
+    // Braces rather than assignments: GCC 12 warns falsely (-Wrestrict) on the latter.
+    const RegionalSymbols european{",", ".", "NaN", "Infinity", "-Infinity"};
+    // Narrow no-break space as the group separator: three bytes.
+    const RegionalSymbols french{",", "\u202F", "non-nombre", "\u221E", "-\u221E"};
 
     const Case europeanCases[] = {
         {"1.234,5", ok, 1234.5},
