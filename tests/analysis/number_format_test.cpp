@@ -151,8 +151,7 @@ TEST(NumberFormats, UseTheGivenRegionalSymbols)
     EXPECT_EQ(formatFixed(std::numeric_limits<double>::infinity(), 5, comma), "+∞");
     EXPECT_EQ(formatGeneral(-std::numeric_limits<double>::infinity(), comma), "-∞");
 
-    RegionalSymbols arabic;
-    arabic.decimalSeparator = "\u066B";
+    const RegionalSymbols arabic{"\u066B", ",", "NaN", "Infinity", "-Infinity"};
     EXPECT_EQ(formatFixed(0.5, 2, arabic), "0\u066B50");
     EXPECT_EQ(formatGeneral(-0.001, arabic), "-0\u066B001");
 }

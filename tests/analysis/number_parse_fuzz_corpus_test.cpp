@@ -1,4 +1,4 @@
-#include "tests/analysis/fuzz_corpus_test.h"
+#include "support/fuzz_corpus.h"
 
 TEST(NumberParseFuzzTarget, RunsItsSeedCorpus)
 {
