@@ -13,6 +13,21 @@
 #ifdef KORVANE_BATCH_WITH_QT
 #include "batch/qt_picture_saver.h"
 #include <QGuiApplication>
+
+namespace {
+
+// Qt's notes about the environment (a missing runtime folder, say) are not the runner's
+// business; its warnings and errors still reach stderr.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    if (message.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    std::fprintf(stderr, "korvane-batch: %s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
 #endif
 
 int main(int argc, char** argv)
@@ -41,6 +56,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QGuiApplication> app;
     if (!command.options.muPicture.empty() || !command.options.sgmPicture.empty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietQtMessages);
         int qtArgc = 1;
         app = std::make_unique<QGuiApplication>(qtArgc, argv);
         savePicture = saveGraphPicture;

@@ -5,6 +5,7 @@
 // which never repeat.
 #include "common/k_smoother.h"
 #include "graphs/density_grid.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,49 +110,18 @@ BENCHMARK_CAPTURE(BM_FastGrid, independent_1thread, Sample::independent, 1u)
 BENCHMARK_CAPTURE(BM_FastGrid, independent_2threads, Sample::independent, 2u)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time of every benchmark so that the ratios can follow the table: the median
-// when repetitions are asked for, else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realTime;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                realTime[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                realTime[name] = run.GetAdjustedRealTime();
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto& t = reporter.realTime;
-    for (const std::string sample : {"chain", "independent"}) {
-        const auto literal = t.find("BM_LiteralLoop/" + sample + "/real_time");
-        if (literal == t.end())
-            continue;
-        for (const std::string threads : {"1thread", "2threads"}) {
-            const auto fast = t.find("BM_FastGrid/" + sample + "_" + threads + "/real_time");
-            if (fast != t.end())
-                std::printf("%s sample, %s: %.2fx faster than the literal loop\n",
-                            sample.c_str(), threads.c_str(), literal->second / fast->second);
+    return Korvane::bench::runWithRatios(argc, argv, [](const Korvane::bench::RatioReporter& r) {
+        for (const std::string sample : {"chain", "independent"}) {
+            for (const std::string threads : {"1thread", "2threads"}) {
+                const std::string what = sample + " sample, " + threads +
+                                         ": times faster than the literal loop";
+                r.printRatio("BM_LiteralLoop/" + sample + "/real_time",
+                             "BM_FastGrid/" + sample + "_" + threads + "/real_time", what.c_str());
+            }
         }
-    }
-    return 0;
+    });
 }

@@ -9,7 +9,8 @@
 
 namespace Korvane::bench {
 
-// The console table, and the real time of every run kept so that ratios can follow it.
+// The console table, and the real time of every benchmark kept so that ratios can follow it:
+// the median when repetitions are asked for, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> realTime;
@@ -17,9 +18,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTime[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                realTime[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                realTime[name] = run.GetAdjustedRealTime();
+        }
     }
 
     // Prints how many times faster `fast` ran than `slow`, when both ran.

@@ -1,4 +1,5 @@
 #include "rng/rnp2to191.h"
+#include "uniform_count.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,7 @@ void expectClose(double actual, double expected, const char* what, int index)
     EXPECT_NEAR(actual, expected, std::fabs(expected) * kRel) << what << " " << index;
 }
 
-// True when g has consumed exactly `count` uniforms since the seed.
-::testing::AssertionResult consumed(const RNP2to191& g, int count)
-{
-    RNP2to191 reference;
-    for (int i = 0; i < count; ++i)
-        reference.uni();
-    for (int i = 0; i < 3; ++i)
-        if (g.comp1[i] != reference.comp1[i] || g.comp2[i] != reference.comp2[i])
-            return ::testing::AssertionFailure() << "state is not that after " << count << " uniforms";
-    return ::testing::AssertionSuccess();
-}
+using rnp2to191::testing::consumed;
 
 TEST(Normal, FirstFiveValuesAndTheirUniforms)
 {
