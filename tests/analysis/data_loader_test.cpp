@@ -1,9 +1,11 @@
 #include "analysis/data_file_error.h"
 #include "analysis/data_loader.h"
-#include "tests/support/test_files.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -168,6 +170,22 @@ TEST_F(DataFile, ReadingPassNoticesAChangedFile)
             EXPECT_EQ(e.line(), c.line);
             EXPECT_EQ(e.problem(), c.problem);
         }
+    }
+}
+
+TEST_F(DataFile, ReadingPassNoticesAFileThatDisappeared)
+{
+    TextLineReader reader(write("/\n1\n2\n/\n"));
+    const int n = countObservations(reader);
+    reader.close();
+    std::filesystem::remove(path);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    try {
+        readObservations(path, x, symbols);
+        FAIL() << "no error for a missing file";
+    } catch (const DataFileError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.problem(), "cannot be opened: No such file or directory");
     }
 }
 

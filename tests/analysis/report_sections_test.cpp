@@ -1,5 +1,5 @@
 #include "analysis/report_sections.h"
-#include "tests/support/test_files.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 

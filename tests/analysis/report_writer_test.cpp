@@ -1,5 +1,5 @@
 #include "analysis/report_writer.h"
-#include "tests/support/test_files.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

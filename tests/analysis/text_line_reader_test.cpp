@@ -1,6 +1,6 @@
 #include "analysis/data_file_error.h"
 #include "analysis/text_line_reader.h"
-#include "tests/support/test_files.h"
+#include "support/test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -120,6 +120,7 @@ TEST(KorvaneBatch, ReportsFileFailuresWithoutClaimingASave)
         {quoted(dir.path().string()) + " " + quoted(dir.file("r.txt"))}, // a directory
         {quoted(exampleFile) + " " + quoted(dir.file("no/such/folder/r.txt"))},
         {quoted(exampleFile) + " /dev/full"},
+        {quoted(exampleFile) + " /proc/version"}, // refused even to root
     };
     for (const Case& c : cases) {
         const Outcome run = runBatch(c.arguments);

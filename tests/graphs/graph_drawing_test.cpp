@@ -1,7 +1,7 @@
 #include "graphs/graph_drawing.h"
 
 #include "analysis/number_format.h"
-#include "tests/graphs/recording_picture.h"
+#include "recording_picture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
