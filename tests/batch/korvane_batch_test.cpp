@@ -132,6 +132,9 @@ TEST(KorvaneBatch, ReportsFileFailuresWithoutClaimingASave)
 
 TEST(KorvaneBatch, AnalysesTenMillionObservations)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a scale test: minutes under AddressSanitizer, seconds without";
+#endif
     TempDir dir;
     const std::string data = dir.file("big.txt");
     {
