@@ -125,8 +125,9 @@ TEST(AnalysisRun, WritesEverySectionUpToTheQuantiles)
     const RunResult run = runOn(x);
     const auto& lines = run.lines;
 
-    // 20 fixed lines, one per observation, four per tuning stage.
-    ASSERT_GE(run.stages, 1);
+    // 20 fixed lines, one per observation, four per tuning stage; eight observations
+    // take two stages, whatever their values.
+    ASSERT_EQ(run.stages, 2);
     ASSERT_EQ(lines.size(), 20u + x.size() + 4u * static_cast<std::size_t>(run.stages));
     EXPECT_EQ(lines[0], "Data file.../data/sample.txt");
     EXPECT_EQ(lines[1], "");
