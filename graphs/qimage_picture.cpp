@@ -30,13 +30,13 @@ QPen toQPen(const Pen& pen)
 
 // The asked family first, then the same Gothic under its other names and the Japanese
 // Gothics that free systems ship, so that the texts keep their shape where the first is missing.
-QFont toQFont(const FontSpec& spec)
+QFont toQFont(const FontSpec& asked)
 {
     QFont font;
-    font.setFamilies({toQString(spec.family), QStringLiteral("MS Gothic"),
+    font.setFamilies({toQString(asked.family), QStringLiteral("MS Gothic"),
                       QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
                       QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans Mono CJK JP")});
-    font.setPixelSize(spec.emPixels > 0 ? spec.emPixels : 1);
+    font.setPixelSize(asked.emPixels > 0 ? asked.emPixels : 1);
     return font;
 }
 
