@@ -19,10 +19,16 @@ struct Outcome {
     std::string output; // stdout and stderr together
 };
 
+// The program under settings whose numbers read "." and ",", as the expected texts do.
+std::string batchCommand()
+{
+    return "LC_ALL=C.UTF-8 " + std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch";
+}
+
 Outcome runBatch(const std::string& arguments)
 {
     const std::string command =
-        std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch " + arguments + " 2>&1";
+        batchCommand() + " " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -71,9 +77,8 @@ TEST(KorvaneBatch, ReportOfTheExampleFileIsReproducedByteForByte)
     std::filesystem::copy_file(exampleFile, data);
     const std::string report = dir.file("report.txt");
     // A relative data path, which a dialog never returns: the report names it absolute.
-    const std::string command = "cd " + quoted(dir.path().string()) + " && " +
-                                std::string(KORVANE_BINARY_DIR) +
-                                "/batch/korvane-batch sample-data.txt report.txt >/dev/null 2>&1";
+    const std::string command = "cd " + quoted(dir.path().string()) + " && " + batchCommand() +
+                                " sample-data.txt report.txt >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::string expected = testing::readBytes(std::string(KORVANE_SOURCE_DIR) +
