@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace Korvane {
 
@@ -38,6 +39,7 @@ struct ChainSummary {
 
 // Averages over elements 1..NSimu (element 0 is the starting point, no draw), summed in
 // index order and divided, not multiplied by a reciprocal, so that reports reproduce.
+// They stay in the sampler's units: the offset of standardised data would swamp the sums.
 ChainSummary summarize(const MCMC& chain, int iterations)
 {
     double sum_mu = 0.0;
@@ -48,6 +50,11 @@ ChainSummary summarize(const MCMC& chain, int iterations)
     }
     const double count = static_cast<double>(iterations);
     return {sum_mu / count, sum_sgm / count, chain.acpt_mean / count, chain.acpt_sd / count};
+}
+
+const double* samplerData(const AnalysisResult& run, std::span<const double> observations)
+{
+    return run.scale.standardised() ? run.samplerObservations.data() : observations.data();
 }
 
 } // namespace
@@ -77,6 +84,11 @@ void checkObservations(std::span<const double> x)
 {
     if (x.size() < 2)
         throw DataRefused("fewer than two observations (n = " + std::to_string(x.size()) + ")");
+    // Under flat priors the marginal density of sgm falls off as 1 / sgm for n = 2: every
+    // summary of such a chain would be an artefact of its length.
+    if (x.size() == 2)
+        throw DataRefused("two observations give an improper posterior under the flat priors; "
+                          "at least three are needed");
     bool allEqual = true;
     for (double v : x)
         allEqual = allEqual && v == x[0];
@@ -87,8 +99,11 @@ void checkObservations(std::span<const double> x)
         throw DataRefused("the mean of the observations is not a finite number");
     if (!std::isfinite(st.sd))
         throw DataRefused("the standard deviation of the observations is not a finite number");
+    // The observations differ, so a standard deviation of 0 means that every squared
+    // deviation underflowed.
     if (st.sd == 0.0)
-        throw DataRefused("the standard deviation of the observations is 0");
+        throw DataRefused("the spread of the observations is too small to compute with in "
+                          "double precision");
 }
 
 double scale_sgm(double acpt_r, int& ck) noexcept
@@ -104,19 +119,45 @@ double scale_sgm(double acpt_r, int& ck) noexcept
     return 1.0;
 }
 
-void runAnalysis(const std::string& dataPath, std::span<const double> observations,
-                 ReportWriter& fout, const ProgressDisplayFactory& progress)
+AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
+                           ReportWriter& fout, const ProgressDisplayFactory& progress)
 {
-    runAnalysis(dataPath, observations, fout, progress, maxTuningStages);
+    return runAnalysis(dataPath, observations, fout, progress, maxTuningStages);
 }
 
-void runAnalysis(const std::string& dataPath, std::span<const double> observations,
-                 ReportWriter& fout, const ProgressDisplayFactory& progress, int stageLimit)
+MainChain runMainChain(const AnalysisResult& tuned, std::span<const double> observations,
+                       int jump, const ProgressDisplayFactory& progress)
+{
+    const ObservationScale& scale = tuned.scale;
+    const TunedStart& start = tuned.start;
+    MCMC chain(makeDisplay(progress));
+    chain.dmf.SetMsg("Main MCMC");
+    chain.Init(jump, static_cast<int>(observations.size()), samplerData(tuned, observations),
+               mainRunIterations, start.mean, start.sd, start.widthMu, start.widthSgm);
+    chain.do_mcmc();
+    const ChainSummary summary = summarize(chain, mainRunIterations);
+
+    MainChain result;
+    result.mu.reserve(mainRunIterations);
+    result.sgm.reserve(mainRunIterations);
+    for (std::size_t i = 1; i < chain.mean.size(); ++i) {
+        result.mu.push_back(scale.locationFromSampler(chain.mean[i]));
+        result.sgm.push_back(scale.spreadFromSampler(chain.sd[i]));
+    }
+    result.meanMu = scale.locationFromSampler(summary.meanMu);
+    result.meanSgm = scale.spreadFromSampler(summary.meanSgm);
+    result.rateMu = summary.rateMu;
+    result.rateSgm = summary.rateSgm;
+    return result;
+}
+
+AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
+                           ReportWriter& fout, const ProgressDisplayFactory& progress,
+                           int stageLimit)
 {
     // Data the tuning could never end with must not get this far; refuse before writing.
     checkObservations(observations);
     const int n = static_cast<int>(observations.size());
-    const double* x = observations.data();
 
     report::writeHeader(fout, dataPath);
     report::writeCount(fout, n);
@@ -124,10 +165,20 @@ void runAnalysis(const std::string& dataPath, std::span<const double> observatio
     const SampleStatistics st = sampleStatistics(observations);
     report::writeStatistics(fout, st.mean, st.sd);
 
-    double startMean = st.mean;
-    double startSD = st.sd;
-    double widthSgm = st.sd * initialWidthFactor;
-    double widthMu = widthSgm;
+    AnalysisResult run;
+    run.scale = ObservationScale::forData(n, st.mean, st.sd);
+    const ObservationScale& scale = run.scale;
+    if (scale.standardised())
+        run.samplerObservations = scale.toSampler(observations);
+    const double* x = samplerData(run, observations);
+
+    // The start point and the widths pass from stage to stage in the sampler's units; the
+    // report gives them in the observations' units.
+    TunedStart& start = run.start;
+    start.mean = scale.locationToSampler(st.mean);
+    start.sd = scale.spreadToSampler(st.sd);
+    start.widthSgm = start.sd * initialWidthFactor;
+    start.widthMu = start.widthSgm;
     int k = 0;
     int ck = 0;
     do {
@@ -135,38 +186,41 @@ void runAnalysis(const std::string& dataPath, std::span<const double> observatio
         {
             MCMC chain(makeDisplay(progress));
             chain.dmf.SetMsg("Adaptive stage-" + std::to_string(k));
-            chain.Init(k, n, x, tuningIterations, startMean, startSD, widthMu, widthSgm);
+            chain.Init(k, n, x, tuningIterations, start.mean, start.sd, start.widthMu,
+                       start.widthSgm);
             chain.do_mcmc();
             stage = summarize(chain, tuningIterations);
         }
-        startMean = stage.meanMu;
-        startSD = stage.meanSgm;
+        start.mean = stage.meanMu;
+        start.sd = stage.meanSgm;
         ++k;
         ck = 0;
-        widthMu = scale_sgm(stage.rateMu, ck) * widthMu;
-        widthSgm = scale_sgm(stage.rateSgm, ck) * widthSgm;
-        report::writeStageBlock(fout, startMean, startSD, stage.rateMu, stage.rateSgm, ck);
+        start.widthMu = scale_sgm(stage.rateMu, ck) * start.widthMu;
+        start.widthSgm = scale_sgm(stage.rateSgm, ck) * start.widthSgm;
+        const TuningStage block{scale.locationFromSampler(start.mean),
+                                scale.spreadFromSampler(start.sd), stage.rateMu, stage.rateSgm, ck};
+        run.tuning.push_back(block);
+        report::writeStageBlock(fout, block.startMu, block.startSgm, block.rateMu, block.rateSgm,
+                                block.changed);
         if (ck != 0 && k >= stageLimit) {
             report::writeTuningStopped(fout, k);
             throw TuningNotConverged(k);
         }
     } while (ck != 0);
+    start.stages = k;
 
     report::writeMainRunHeading(fout);
-    ChainSummary posterior{};
     {
-        MCMC chain(makeDisplay(progress));
-        chain.dmf.SetMsg("Main MCMC");
-        chain.Init(k, n, x, mainRunIterations, startMean, startSD, widthMu, widthSgm);
-        chain.do_mcmc();
-        posterior = summarize(chain, mainRunIterations);
-
+        MainChain chain = runMainChain(run, observations, k, progress);
+        run.meanMu = chain.meanMu;
+        run.meanSgm = chain.meanSgm;
+        run.rateMu = chain.rateMu;
+        run.rateSgm = chain.rateSgm;
         cmmn::n_data = mainRunIterations;
-        cmmn::smpl_mu.assign(chain.mean.begin() + 1, chain.mean.end());
-        cmmn::smpl_sgm.assign(chain.sd.begin() + 1, chain.sd.end());
+        cmmn::smpl_mu = std::move(chain.mu);
+        cmmn::smpl_sgm = std::move(chain.sgm);
     }
-    report::writePosteriorMeans(fout, posterior.meanMu, posterior.meanSgm, posterior.rateMu,
-                                posterior.rateSgm);
+    report::writePosteriorMeans(fout, run.meanMu, run.meanSgm, run.rateMu, run.rateSgm);
 
     cmmn::qSort(cmmn::smpl_mu, 0, cmmn::n_data - 1);
     cmmn::qSort(cmmn::smpl_sgm, 0, cmmn::n_data - 1);
@@ -178,6 +232,7 @@ void runAnalysis(const std::string& dataPath, std::span<const double> observatio
     };
     writeQuantilesOf("mu", cmmn::smpl_mu);
     writeQuantilesOf("sgm", cmmn::smpl_sgm);
+    return run;
 }
 
 } // namespace Korvane

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "analysis/report_writer.h"
+#include "sampler/observation_scale.h"
 #include "sampler/progress_display.h"
 
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Korvane {
 
@@ -37,22 +39,70 @@ struct SampleStatistics {
 // Mean and standard deviation, summed in index order as the report prints them.
 SampleStatistics sampleStatistics(std::span<const double> x) noexcept;
 
-// Throws DataRefused for data the tuning could never end with: fewer than two
-// observations, all observations equal, a mean or a standard deviation not finite.
+// Throws DataRefused for data the tuning could never end with or whose posterior is not
+// proper: fewer than three observations, all observations equal, a mean or a standard
+// deviation not finite, a spread whose squares underflow.
 void checkObservations(std::span<const double> x);
 
 // The factor for a proposal standard deviation after a tuning stage with acceptance rate
 // acpt_r; adds 1 to ck when the factor is not 1.
 double scale_sgm(double acpt_r, int& ck) noexcept;
 
+// One tuning stage as its report block gives it, in the observations' units.
+struct TuningStage {
+    double startMu = 0.0;  // the chain averages: the next stage's starting point
+    double startSgm = 0.0;
+    double rateMu = 0.0;
+    double rateSgm = 0.0;
+    int changed = 0; // n_param: how many proposal widths the stage changed
+};
+
+// What a main run starts from once the tuning has ended, in the sampler's units.
+struct TunedStart {
+    int stages = 0; // the number of tuning stages, the main run's jump count
+    double mean = 0.0;
+    double sd = 0.0;
+    double widthMu = 0.0;
+    double widthSgm = 0.0;
+};
+
+// A main run's draws (elements 1 to NSimu of its chains) in the observations' units, in
+// iteration order, with their averages and the acceptance rates.
+struct MainChain {
+    std::vector<double> mu;
+    std::vector<double> sgm;
+    double meanMu = 0.0; // averaged in the sampler's units, then converted
+    double meanSgm = 0.0;
+    double rateMu = 0.0;
+    double rateSgm = 0.0;
+};
+
+struct AnalysisResult {
+    ObservationScale scale;
+    std::vector<double> samplerObservations; // empty when the scale is not standardised
+    std::vector<TuningStage> tuning;
+    TunedStart start;
+    double meanMu = 0.0; // the main run's posterior means and rates, as the report gives them
+    double meanSgm = 0.0;
+    double rateMu = 0.0;
+    double rateSgm = 0.0;
+};
+
 // The analysis from the observations to the posterior quantiles: writes the report from
 // its header to the quantile section of sgm and fills the posterior sample store. The
 // observations must have passed checkObservations. Throws TuningNotConverged (after
 // writing the report's last line saying so) and ReportWriteError.
-void runAnalysis(const std::string& dataPath, std::span<const double> observations,
-                 ReportWriter& fout, const ProgressDisplayFactory& progress = {});
+AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
+                           ReportWriter& fout, const ProgressDisplayFactory& progress = {});
 // The same with another limit on the number of tuning stages.
-void runAnalysis(const std::string& dataPath, std::span<const double> observations,
-                 ReportWriter& fout, const ProgressDisplayFactory& progress, int stageLimit);
+AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
+                           ReportWriter& fout, const ProgressDisplayFactory& progress,
+                           int stageLimit);
+
+// One main run of mainRunIterations from the tuned start on jump-ahead substream `jump`
+// (the analysis's own main run is jump start.stages). `observations` are the data in the
+// observations' units; the result's samplerObservations are used when standardised.
+MainChain runMainChain(const AnalysisResult& tuned, std::span<const double> observations,
+                       int jump, const ProgressDisplayFactory& progress = {});
 
 } // namespace Korvane

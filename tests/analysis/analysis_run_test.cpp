@@ -62,12 +62,15 @@ TEST(CheckObservations, RefusesDataTheTuningCouldNeverEndWith)
     const Case cases[] = {
         {{}, "fewer than two observations (n = 0)"},
         {{4.5}, "fewer than two observations (n = 1)"},
+        {{1.0, 2.0}, "two observations give an improper posterior under the flat priors; at least "
+                     "three are needed"},
         {{0.1, 0.1, 0.1}, "all observations are equal"}, // s is about 1.7e-17, not 0
-        {{-3, -3}, "all observations are equal"},
-        {{1e200, -1e200}, "the standard deviation of the observations is not a finite number"},
-        {{nan, 1.0}, "the mean of the observations is not a finite number"},
-        {{inf, 1.0}, "the mean of the observations is not a finite number"},
-        {{1e-300, 2e-300}, "the standard deviation of the observations is 0"}, // squares underflow
+        {{-3, -3, -3}, "all observations are equal"},
+        {{1e200, -1e200, 0.0}, "the standard deviation of the observations is not a finite number"},
+        {{nan, 1.0, 2.0}, "the mean of the observations is not a finite number"},
+        {{inf, 1.0, 2.0}, "the mean of the observations is not a finite number"},
+        {{1e-300, 2e-300, 3e-300},
+         "the spread of the observations is too small to compute with in double precision"},
     };
     for (const Case& c : cases) {
         try {
@@ -182,23 +185,21 @@ TEST(AnalysisRun, SameDataGivesTheSameReport)
 
 TEST(AnalysisRun, StopsATuningThatDoesNotEndAndSaysSo)
 {
-    // A spread tiny against the mean needs far more stages than the limit given here.
-    std::vector<double> x;
-    for (int i = 0; i < 20; ++i)
-        x.push_back(1.2e10 + (i % 5) - 2.0);
+    // Three observations take three stages, one more than the limit given here.
+    const std::vector<double> x = normalData(3);
     TempDir dir;
     const std::string path = dir.file("report.txt");
     ReportWriter out(path, RegionalSymbols::invariant());
     try {
-        runAnalysis("data.txt", x, out, {}, 3);
+        runAnalysis("data.txt", x, out, {}, 2);
         FAIL() << "the tuning ended";
     } catch (const TuningNotConverged& e) {
-        EXPECT_EQ(e.stages(), 3);
+        EXPECT_EQ(e.stages(), 2);
     }
     out.close();
     const auto lines = readCrLfLines(path);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Tuning did not converge after 3 stages; analysis stopped.");
+    EXPECT_EQ(lines.back(), "Tuning did not converge after 2 stages; analysis stopped.");
 }
 
 // Quantile of a density known up to a constant, by the trapezoid rule on a fine grid.

@@ -105,6 +105,14 @@ TEST(KorvaneBatch, RefusedDataCreatesNoReportAndKeepsAnExistingOne)
     EXPECT_NE(run.output.find(oneObservation), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(fresh));
 
+    const std::string twoObservations = dir.file("two.txt");
+    testing::writeBytes(twoObservations, "/\r\n4.5\r\n5\r\n/\r\n");
+    run = runBatch(quoted(twoObservations) + " " + quoted(fresh));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("two observations give an improper posterior"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
     const std::string existing = dir.file("existing.txt");
     testing::writeBytes(existing, "an earlier report\r\n");
     run = runBatch(quoted(notANumber) + " " + quoted(existing));
