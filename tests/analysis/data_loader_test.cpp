@@ -87,6 +87,10 @@ const BadCase badCases[] = {
     {"IndentedSlashInData", "/\n1\n  /\n/\n", 3, "\"  /\" is not a number"},
     {"BeyondRange", "/\n1e999\n/\n", 2, "\"1e999\" is beyond the range of numbers"},
     {"InvalidBytes", "/\n1\x82\n/\n", 2, "\"1\xEF\xBF\xBD\" is not a number"},
+    {"ControlCharactersEscapedNotCut", "/\n1\n2\0x\t\x1b[2J\x7f\n/\n"s, 3,
+     "\"2\\0x\\t\\x1b[2J\\x7f\" is not a number"},
+    {"ControlCharactersBeyondAsciiEscaped", "\xEF\xBB\xBF/\n\xC2\x9B" "1\xC2\xA0\n/\n", 2,
+     "\"\\u009b1\xC2\xA0\" is not a number"},
 };
 
 class RefusesBadFiles : public DataFile, public ::testing::WithParamInterface<BadCase> {};
