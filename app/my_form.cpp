@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <new>
 
 namespace Korvane {
 namespace {
@@ -161,6 +162,11 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
         dialogs_.error(this, reason + QLatin1Char('.'));
     } catch (const ReportWriteError& e) {
         abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())));
+        return;
+    } catch (const std::bad_alloc&) {
+        abandonReport(fout, tr("Not enough memory to complete the analysis.\nThe report %1 is "
+                               "incomplete.")
+                                .arg(reportPath));
         return;
     } catch (const std::exception& e) {
         // Nothing may leave a click handler; the report is kept as far as it got.

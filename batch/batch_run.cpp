@@ -9,6 +9,7 @@
 #include "analysis/text_line_reader.h"
 #include "common/posterior_store.h"
 
+#include <new>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -83,6 +84,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 savePicture(graph.kind, *plot, graph.picturePath, options.pictureWidth,
                             options.pictureHeight);
                 out << graph.picturePath << " was saved.\n";
+            } catch (const std::bad_alloc&) {
+                err << program << "not enough memory to write the picture " << graph.picturePath
+                    << '\n';
+                status = 1;
             } catch (const std::exception& e) {
                 err << program << e.what() << '\n';
                 status = 1;
@@ -91,6 +96,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         report.close();
     } catch (const ReportWriteError& e) {
         err << program << e.what() << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << program << "not enough memory to run the analysis of " << dataFile << '\n';
         return 1;
     }
     out << options.reportFile << " was saved.\n";
