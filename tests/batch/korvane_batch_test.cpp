@@ -194,12 +194,10 @@ TEST(KorvaneBatch, RunningOutOfMemoryIsAMessage)
 #endif
     TempDir dir;
     const std::string data = dir.file("many.txt");
-    {
-        std::string bytes = "/\n";
-        for (int i = 0; i < 10'000'000; ++i)
-            bytes += "1\n2\n";
-        testing::writeBytes(data, bytes + "/\n");
-    }
+    std::string observations(40'000'000, '\n'); // "1", "2", "1", ... on lines of their own
+    for (std::size_t i = 0; i < observations.size(); i += 2)
+        observations[i] = i % 4 == 0 ? '1' : '2';
+    testing::writeBytes(data, "/\n" + observations + "/\n");
     const std::string report = dir.file("report.txt");
     testing::writeBytes(report, "an earlier report\r\n");
     const Outcome run = runShell("ulimit -v 140000; " + batchCommand() + " " + quoted(data) + " " +
