@@ -3,7 +3,6 @@
 #include "analysis/regional_symbols.h"
 #include "analysis/text_line_reader.h"
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,14 @@ bool isSeparatorLine(const std::string& line) noexcept;
 // up to the second. Throws DataFileError when a separator line is missing.
 int countObservations(TextLineReader& reader);
 
-// Reading pass: opens the file anew, skips the header and converts the next x.size()
-// lines. Throws DataFileError naming the line that is no number, or that the file
-// changed since the counting pass.
-void readObservations(const std::string& path, std::span<double> x,
-                      const RegionalSymbols& symbols = RegionalSymbols::user());
+// Reading pass: opens the file anew, skips the header and converts the next n lines.
+// Throws DataFileError naming the line that is no number, or that the file changed since
+// the counting pass. Holds no more than the observations read so far and one line.
+std::vector<double> readObservations(const std::string& path, std::size_t n,
+                                     const RegionalSymbols& symbols = RegionalSymbols::user());
 
-// Both passes: counts on the reader that the caller opened, closes it, then reads.
+// Both passes: counts on the reader that the caller opened, closes it, then reads. Running
+// out of memory is a DataFileError too, which says so.
 std::vector<double> loadObservations(TextLineReader& firstReader,
                                      const RegionalSymbols& symbols = RegionalSymbols::user());
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,11 +135,15 @@ struct TextLineReader::Impl {
         ++lineNumber;
     }
 
-    bool readByteLine(std::string& line)
+    // Moves past the next line and its terminator, handing each piece of the line to
+    // `piece` on the way, so that a line of any length can be passed over without being
+    // kept. Sets `seen` to the OR of the line's bytes. False at the end of the file.
+    template <class Piece>
+    bool scanByteLine(Piece&& piece, unsigned char& seen)
     {
-        rawLine.clear();
         bool terminated = false;
-        unsigned char seen = 0;
+        bool any = false;
+        seen = 0;
         for (;;) {
             if (pos == end && !fill())
                 break;
@@ -157,7 +162,10 @@ struct TextLineReader::Impl {
                 seen |= b;
                 ++i;
             }
-            rawLine.append(bytes.data() + pos, i - pos);
+            if (i > pos) {
+                piece(std::string_view(bytes.data() + pos, i - pos));
+                any = true;
+            }
             if (i < end) {
                 afterCarriageReturn = bytes[i] == '\r';
                 pos = i + 1;
@@ -166,9 +174,18 @@ struct TextLineReader::Impl {
             }
             pos = i;
         }
-        if (!terminated && rawLine.empty())
+        if (!terminated && !any)
             return false;
         countLine();
+        return true;
+    }
+
+    bool readByteLine(std::string& line)
+    {
+        rawLine.clear();
+        unsigned char seen = 0;
+        if (!scanByteLine([&](std::string_view piece) { rawLine.append(piece); }, seen))
+            return false;
         if ((seen & 0x80) == 0)
             line.swap(rawLine); // bytes 0x00 to 0x7F stand for themselves in both encodings
         else
@@ -176,31 +193,60 @@ struct TextLineReader::Impl {
         return true;
     }
 
+    // An ASCII byte at the start of a line is its first character: in code page 932 and in
+    // UTF-8 no such byte is part of a multibyte character that begins there.
+    bool skipByteLine(char& first)
+    {
+        first = 0;
+        bool atStart = true;
+        unsigned char seen = 0;
+        return scanByteLine(
+            [&](std::string_view piece) {
+                if (atStart && static_cast<unsigned char>(piece.front()) < 0x80)
+                    first = piece.front();
+                atStart = false;
+            },
+            seen);
+    }
+
+    // Appends the decoded units to `line` as UTF-8, all of them at the end of the line,
+    // else all but a high surrogate whose partner is still to come.
+    void flushDecoded(std::string& line, bool lineEnds)
+    {
+        std::size_t ready = decoded.size();
+        if (!lineEnds && ready > 0 && decoded[ready - 1] >= 0xD800 && decoded[ready - 1] <= 0xDBFF)
+            --ready;
+        detail::appendUtf8(line, std::u16string_view(decoded).substr(0, ready));
+        decoded.erase(0, ready);
+    }
+
+    // Decodes rawLine a chunk at a time, so that a line of any length decodes in memory
+    // proportional to it; `units`, which only the UTF-16 and UTF-32 files use otherwise,
+    // receives each chunk.
     void decodeLine(std::string& line)
     {
         ucnv_reset(decoder.get());
-        decoded.resize(rawLine.size() + 1);
-        UErrorCode error = U_ZERO_ERROR;
-        auto length = ucnv_toUChars(decoder.get(), decoded.data(),
-                                    static_cast<int32_t>(decoded.size()), rawLine.data(),
-                                    static_cast<int32_t>(rawLine.size()), &error);
-        if (error == U_BUFFER_OVERFLOW_ERROR) {
-            decoded.resize(static_cast<std::size_t>(length) + 1);
-            error = U_ZERO_ERROR;
-            ucnv_reset(decoder.get());
-            length = ucnv_toUChars(decoder.get(), decoded.data(),
-                                   static_cast<int32_t>(decoded.size()), rawLine.data(),
-                                   static_cast<int32_t>(rawLine.size()), &error);
-        }
-        if (U_FAILURE(error))
-            throw DataFileError(path, lineNumber,
-                                std::string("cannot be decoded: ") + u_errorName(error));
-        decoded.resize(static_cast<std::size_t>(length));
-        if (encoding == Encoding::cp932)
-            for (auto& unit : decoded)
-                unit = detail::cp932ControlFromIcu(unit);
         line.clear();
-        detail::appendUtf8(line, decoded);
+        decoded.clear();
+        units.resize(chunkSize);
+        const char* source = rawLine.data();
+        const char* const sourceEnd = source + rawLine.size();
+        for (;;) {
+            UChar* target = units.data();
+            UErrorCode error = U_ZERO_ERROR;
+            ucnv_toUnicode(decoder.get(), &target, units.data() + units.size(), &source,
+                           sourceEnd, nullptr, true, &error);
+            if (U_FAILURE(error) && error != U_BUFFER_OVERFLOW_ERROR)
+                throw DataFileError(path, lineNumber,
+                                    std::string("cannot be decoded: ") + u_errorName(error));
+            for (const UChar* unit = units.data(); unit != target; ++unit)
+                decoded += encoding == Encoding::cp932 ? detail::cp932ControlFromIcu(*unit)
+                                                       : *unit;
+            flushDecoded(line, false);
+            if (error != U_BUFFER_OVERFLOW_ERROR)
+                break;
+        }
+        flushDecoded(line, true);
     }
 
     // Decodes the next chunk into `units`; false when the file and the decoder are done.
@@ -237,10 +283,12 @@ struct TextLineReader::Impl {
         return true;
     }
 
-    bool readWideLine(std::string& line)
+    // The UTF-16 and UTF-32 counterpart of scanByteLine, on the decoded units.
+    template <class Piece>
+    bool scanWideLine(Piece&& piece)
     {
-        decoded.clear();
         bool terminated = false;
+        bool any = false;
         for (;;) {
             if (unitPos == units.size()) {
                 if (!decodeMore())
@@ -257,7 +305,10 @@ struct TextLineReader::Impl {
             std::size_t i = unitPos;
             while (i < units.size() && units[i] != u'\n' && units[i] != u'\r')
                 ++i;
-            decoded.append(units, unitPos, i - unitPos);
+            if (i > unitPos) {
+                piece(std::u16string_view(units).substr(unitPos, i - unitPos));
+                any = true;
+            }
             if (i < units.size()) {
                 afterCarriageReturn = units[i] == u'\r';
                 unitPos = i + 1;
@@ -266,12 +317,35 @@ struct TextLineReader::Impl {
             }
             unitPos = i;
         }
-        if (!terminated && decoded.empty())
+        if (!terminated && !any)
             return false;
         countLine();
-        line.clear();
-        detail::appendUtf8(line, decoded);
         return true;
+    }
+
+    bool readWideLine(std::string& line)
+    {
+        line.clear();
+        decoded.clear();
+        const bool read = scanWideLine([&](std::u16string_view piece) {
+            decoded.append(piece);
+            if (decoded.size() >= chunkSize)
+                flushDecoded(line, false);
+        });
+        if (read)
+            flushDecoded(line, true);
+        return read;
+    }
+
+    bool skipWideLine(char& first)
+    {
+        first = 0;
+        bool atStart = true;
+        return scanWideLine([&](std::u16string_view piece) {
+            if (atStart && piece.front() < 0x80)
+                first = static_cast<char>(piece.front());
+            atStart = false;
+        });
     }
 };
 
@@ -315,6 +389,14 @@ bool TextLineReader::readLine(std::string& line)
     if (impl_->fd < 0)
         return false;
     return impl_->byteOriented() ? impl_->readByteLine(line) : impl_->readWideLine(line);
+}
+
+bool TextLineReader::skipLine(char& first)
+{
+    first = 0;
+    if (impl_->fd < 0)
+        return false;
+    return impl_->byteOriented() ? impl_->skipByteLine(first) : impl_->skipWideLine(first);
 }
 
 int TextLineReader::lineNumber() const noexcept

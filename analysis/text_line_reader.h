@@ -21,6 +21,11 @@ public:
     // of the file. Throws DataFileError on a read error.
     bool readLine(std::string& line);
 
+    // Reads past the next line without keeping or decoding it, however long it is, and
+    // returns true; false at the end of the file. `first` receives the line's first
+    // character when it is ASCII, else (and for an empty line) 0.
+    bool skipLine(char& first);
+
     // 1-based number of the line last read; 0 before the first.
     int lineNumber() const noexcept;
     const std::string& path() const noexcept;

@@ -4,9 +4,11 @@
 #include "analysis/data_file_error.h"
 #include "analysis/data_loader.h"
 #include "analysis/report_writer.h"
+#include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
 #include "app/form_layout.h"
 #include "graphs/graph_window.h"
+#include "graphs/qt_file_name.h"
 #include "sampler/disp_message_window.h"
 
 #include <QCloseEvent>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <new>
 
 namespace Korvane {
 namespace {
@@ -87,9 +90,12 @@ void MyForm::buttonGO_Click()
 
     // 2. Open and read it now, so that a file the analysis refuses is refused before any
     // report file exists.
+    const std::string dataFile = systemFileName(*dataPath);
+    std::string dataName; // the file that was read, as the report names it
     std::vector<double> observations;
     try {
-        TextLineReader reader(dataPath->toStdString());
+        TextLineReader reader(dataFile);
+        dataName = resolvedPath(dataFile);
         observations = loadObservations(reader);
         checkObservations(observations);
     } catch (const DataFileError& e) {
@@ -113,7 +119,7 @@ void MyForm::buttonGO_Click()
     // 4. Create the report; an existing file is emptied.
     std::unique_ptr<ReportWriter> fout;
     try {
-        fout = std::make_unique<ReportWriter>(reportPath->toStdString());
+        fout = std::make_unique<ReportWriter>(systemFileName(*reportPath));
     } catch (const ReportWriteError& e) {
         dialogs_.error(this, tr("Cannot create the report file:\n%1").arg(fromUtf8(e.what())));
         return;
@@ -125,18 +131,18 @@ void MyForm::buttonGO_Click()
     label1->setText(runningText);
     fitToText(*label1);
 
-    analyseAndReport(*dataPath, observations, *fout, *reportPath);
+    analyseAndReport(dataName, observations, *fout, *reportPath);
 
     running_ = false;
     close();
 }
 
-void MyForm::analyseAndReport(const QString& dataPath, const std::vector<double>& observations,
+void MyForm::analyseAndReport(const std::string& dataName, const std::vector<double>& observations,
                               ReportWriter& fout, const QString& reportPath)
 {
     // 6. The analysis; 7. the graph windows, one after the other.
     try {
-        runAnalysis(dataPath.toStdString(), observations, fout, dispMessageWindows());
+        runAnalysis(dataName, observations, fout, dispMessageWindows());
         {
             GraphMu graph(dialogs_, this);
             graph.fout = &fout;
@@ -156,6 +162,11 @@ void MyForm::analyseAndReport(const QString& dataPath, const std::vector<double>
         dialogs_.error(this, reason + QLatin1Char('.'));
     } catch (const ReportWriteError& e) {
         abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())));
+        return;
+    } catch (const std::bad_alloc&) {
+        abandonReport(fout, tr("Not enough memory to complete the analysis.\nThe report %1 is "
+                               "incomplete.")
+                                .arg(reportPath));
         return;
     } catch (const std::exception& e) {
         // Nothing may leave a click handler; the report is kept as far as it got.

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -41,7 +42,8 @@ protected:
 private:
     void InitializeComponent();
     // From the analysis run to the closed report; the report exists when this is called.
-    void analyseAndReport(const QString& dataPath, const std::vector<double>& observations,
+    // `dataName` is the data file's resolved name, which the report's first line shows.
+    void analyseAndReport(const std::string& dataName, const std::vector<double>& observations,
                           ReportWriter& fout, const QString& reportPath);
     void abandonReport(ReportWriter& fout, const QString& problem);
 

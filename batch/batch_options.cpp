@@ -26,7 +26,7 @@ bool parseSize(std::string_view text, int& width, int& height)
 std::string usageText()
 {
     return "Usage: korvane-batch [--mu-picture FILE] [--sgm-picture FILE] [--picture-size WxH]\n"
-           "                     DATA_FILE REPORT_FILE\n"
+           "                     [--] DATA_FILE REPORT_FILE\n"
            "\n"
            "Estimates the mean (mu) and standard deviation (sgm) of the observations in\n"
            "DATA_FILE, writes the report to REPORT_FILE, and draws both posterior densities\n"
@@ -37,6 +37,8 @@ std::string usageText()
            "  --sgm-picture FILE   also save the graph of sgm\n"
            "  --picture-size WxH   picture size in pixels (default 1000x600)\n"
            "  --help               show this text\n"
+           "  --                   end of the options: what follows are file names, even\n"
+           "                       names that begin with \"-\"\n"
            "\n"
            "Exit status: 0 when the report was saved, 1 when the data or a file failed,\n"
            "2 for wrong usage.\n";
@@ -46,8 +48,17 @@ CommandLine parseCommandLine(std::span<const std::string_view> args)
 {
     CommandLine result;
     std::vector<std::string_view> positional;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
+        if (optionsEnded) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true; // a file name may begin with "-"
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             result.action = CommandLine::Action::help;
             return result;

@@ -5,10 +5,11 @@
 #include "analysis/data_loader.h"
 #include "analysis/report_sections.h"
 #include "analysis/report_writer.h"
+#include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
 #include "common/posterior_store.h"
 
-#include <filesystem>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -27,13 +28,6 @@ struct Graph {
 
 } // namespace
 
-std::string dialogPath(const std::string& path)
-{
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
-}
-
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
              const PictureSaver& savePicture, const ProgressDisplayFactory& progress)
 {
@@ -44,17 +38,20 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
 
     // Everything about the data is settled before the report file is created, so that a
     // refused file leaves an existing report untouched and creates none.
-    const std::string dataPath = dialogPath(options.dataFile);
+    // The file is opened by the name as given; the report names it as the system found it.
+    const std::string& dataFile = options.dataFile;
+    std::string dataPath;
     std::vector<double> observations;
     try {
-        TextLineReader reader(dataPath);
+        TextLineReader reader(dataFile);
+        dataPath = resolvedPath(dataFile);
         observations = loadObservations(reader);
         checkObservations(observations);
     } catch (const DataFileError& e) {
         err << program << e.what() << '\n';
         return 1;
     } catch (const DataRefused& e) {
-        err << program << dataPath << ": the data cannot be analysed: " << e.what() << '\n';
+        err << program << dataFile << ": the data cannot be analysed: " << e.what() << '\n';
         return 1;
     }
 
@@ -65,7 +62,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             runAnalysis(dataPath, observations, report, progress);
         } catch (const TuningNotConverged& e) {
             report.close();
-            err << program << dataPath << ": " << e.what() << "; the report " << options.reportFile
+            err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
                 << " holds the tuning stages that were run\n";
             return 1;
         }
@@ -87,6 +84,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 savePicture(graph.kind, *plot, graph.picturePath, options.pictureWidth,
                             options.pictureHeight);
                 out << graph.picturePath << " was saved.\n";
+            } catch (const std::bad_alloc&) {
+                err << program << "not enough memory to write the picture " << graph.picturePath
+                    << '\n';
+                status = 1;
             } catch (const std::exception& e) {
                 err << program << e.what() << '\n';
                 status = 1;
@@ -95,6 +96,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         report.close();
     } catch (const ReportWriteError& e) {
         err << program << e.what() << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << program << "not enough memory to run the analysis of " << dataFile << '\n';
         return 1;
     }
     out << options.reportFile << " was saved.\n";

@@ -21,7 +21,4 @@ using PictureSaver = std::function<void(const GraphKind& kind, const GraphPlot& 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
              const PictureSaver& savePicture, const ProgressDisplayFactory& progress);
 
-// The path as a file dialog returns it: absolute and without "." or "..", links kept.
-std::string dialogPath(const std::string& path);
-
 } // namespace Korvane::batch

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -31,7 +32,7 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 #endif
 
 int main(int argc, char** argv)
-{
+try {
     using namespace Korvane::batch;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLine command = parseCommandLine(args);
@@ -63,4 +64,8 @@ int main(int argc, char** argv)
     }
 #endif
     return runBatch(command.options, std::cout, std::cerr, savePicture, progress);
+} catch (const std::bad_alloc&) {
+    // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.
+    std::fputs("korvane-batch: not enough memory to run\n", stderr);
+    return 1;
 }

@@ -95,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.close();
         if (n < 0 || static_cast<std::size_t>(n) > size)
             fail("more observations than bytes");
-        std::vector<double> x(static_cast<std::size_t>(n));
-        Korvane::readObservations(dataPath(), x, Korvane::RegionalSymbols::invariant());
+        const std::vector<double> x = Korvane::readObservations(
+            dataPath(), static_cast<std::size_t>(n), Korvane::RegionalSymbols::invariant());
+        if (x.size() != static_cast<std::size_t>(n))
+            fail("the reading pass returned another count than the counting pass");
     } catch (const Korvane::DataFileError&) {
         // The expected answer to most inputs.
     }

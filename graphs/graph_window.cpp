@@ -5,6 +5,7 @@
 #include "app/form_layout.h"
 #include "common/posterior_store.h"
 #include "graphs/qimage_picture.h"
+#include "graphs/qt_file_name.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -199,7 +200,7 @@ void GraphWindow::buttonSave_Click()
     if (!path || !picture_)
         return;
     try {
-        picture_->save(path->toStdString());
+        picture_->save(systemFileName(*path));
     } catch (const std::runtime_error& e) {
         dialogs_.error(this, tr("Cannot save the picture %1:\n%2").arg(*path, fromUtf8(e.what())));
         return;

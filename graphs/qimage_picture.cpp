@@ -1,5 +1,7 @@
 #include "graphs/qimage_picture.h"
 
+#include "graphs/qt_file_name.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -121,11 +123,17 @@ void QImagePicture::drawText(std::string_view text, const FontSpec& font, Rgb co
 void QImagePicture::save(const std::string& path) const
 {
     const char* format = endsWithPngIgnoringCase(path) ? "PNG" : "BMP";
-    QSaveFile file(QString::fromStdString(path));
     auto fail = [&](const QString& reason) {
         throw std::runtime_error("Cannot write the picture " + path + ": " +
                                  reason.toStdString());
     };
+    QString name;
+    try {
+        name = qtFileName(path);
+    } catch (const std::runtime_error& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
     if (!image_.save(&file, format)) {

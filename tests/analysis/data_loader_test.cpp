@@ -87,6 +87,10 @@ const BadCase badCases[] = {
     {"IndentedSlashInData", "/\n1\n  /\n/\n", 3, "\"  /\" is not a number"},
     {"BeyondRange", "/\n1e999\n/\n", 2, "\"1e999\" is beyond the range of numbers"},
     {"InvalidBytes", "/\n1\x82\n/\n", 2, "\"1\xEF\xBF\xBD\" is not a number"},
+    {"ControlCharactersEscapedNotCut", "/\n1\n2\0x\t\x1b[2J\x7f\n/\n"s, 3,
+     "\"2\\0x\\t\\x1b[2J\\x7f\" is not a number"},
+    {"ControlCharactersBeyondAsciiEscaped", "\xEF\xBB\xBF/\n\xC2\x9B" "1\xC2\xA0\n/\n", 2,
+     "\"\\u009b1\xC2\xA0\" is not a number"},
 };
 
 class RefusesBadFiles : public DataFile, public ::testing::WithParamInterface<BadCase> {};
@@ -130,6 +134,36 @@ TEST_F(DataFile, LongOffendingTextIsCut)
     }
 }
 
+// A million empty lines announce a million observations; the reading pass reports the
+// first one, without room for the rest (the benchmarks show the memory).
+TEST_F(DataFile, EmptyLineAtLineThreeOfAHugeFile)
+{
+    TextLineReader reader(write("/\n1\n" + std::string(1'000'000, '\n') + "/\n"));
+    try {
+        loadObservations(reader, symbols);
+        FAIL() << "no error";
+    } catch (const DataFileError& e) {
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_EQ(e.problem(), "an empty line is not a number");
+    }
+}
+
+// Header lines are passed over unread, so their length and their bytes do not matter
+// (in the UTF-16 file, 0x30 0x30 is the character U+3030).
+TEST_F(DataFile, HeaderLinesOfAnyLengthAndEncoding)
+{
+    const std::string longText(200'000, 'h');
+    const std::string cases[] = {
+        longText + "\x82\xA0\xFF\r\n/\n1\n2\n/\n",
+        "\xEF\xBB\xBF" + longText + "\xE3\x81\x82\n/\n1\n2\n/\n",
+        "\xFF\xFE"s + std::string(200'000, '\x30') + "\n\0/\0\n\0" "1\0\n\0" "2\0\n\0/\0"s,
+    };
+    for (const std::string& bytes : cases) {
+        TextLineReader reader(write(bytes));
+        EXPECT_EQ(loadObservations(reader, symbols), (std::vector<double>{1, 2}));
+    }
+}
+
 TEST_F(DataFile, CountingPassStopsAtSecondSeparator)
 {
     TextLineReader reader(write("a\nb\n/\n1\n2\n3\n/\n/\njunk\n"));
@@ -140,9 +174,7 @@ TEST_F(DataFile, CountingPassStopsAtSecondSeparator)
 TEST_F(DataFile, ReadingPassFillsOnlyTheGivenCount)
 {
     write("/\n1\n2\nnot read\n/\n");
-    std::vector<double> x(2, -1.0);
-    readObservations(path, x, symbols);
-    EXPECT_EQ(x, (std::vector<double>{1, 2}));
+    EXPECT_EQ(readObservations(path, 2, symbols), (std::vector<double>{1, 2}));
 }
 
 TEST_F(DataFile, ReadingPassNoticesAChangedFile)
@@ -162,9 +194,8 @@ TEST_F(DataFile, ReadingPassNoticesAChangedFile)
     };
     for (const auto& c : cases) {
         write(c.bytes);
-        std::vector<double> x(2);
         try {
-            readObservations(path, x, symbols);
+            readObservations(path, 2, symbols);
             ADD_FAILURE() << "no error for " << c.bytes;
         } catch (const DataFileError& e) {
             EXPECT_EQ(e.line(), c.line);
@@ -179,9 +210,8 @@ TEST_F(DataFile, ReadingPassNoticesAFileThatDisappeared)
     const int n = countObservations(reader);
     reader.close();
     std::filesystem::remove(path);
-    std::vector<double> x(static_cast<std::size_t>(n));
     try {
-        readObservations(path, x, symbols);
+        readObservations(path, static_cast<std::size_t>(n), symbols);
         FAIL() << "no error for a missing file";
     } catch (const DataFileError& e) {
         EXPECT_EQ(e.path(), path);

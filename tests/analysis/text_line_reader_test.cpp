@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Korvane {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 using ::testing::HasSubstr;
 
 std::vector<std::string> readAll(const std::string& path)
@@ -32,6 +34,14 @@ struct Case {
     std::string bytes;
     std::vector<std::string> lines;
 };
+
+std::string repeated(std::string_view text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
 
 // The encoded bytes come from Python's cp932 and UTF codecs.
 const std::string chunkOfX(65535, 'x'); // the reader's chunk is 64 KiB
@@ -71,6 +81,12 @@ const Case cases[] = {
     {"Utf16OddLastByte", "\xFF\xFE" "a\0b"s, {"a\xEF\xBF\xBD"}},
     {"Utf16UnpairedSurrogate", "\xFF\xFE\x3D\xD8" "a\0"s, {"\xEF\xBF\xBD" "a"}},
     {"Utf16LeMarkThenNulIsUtf32", "\xFF\xFE\x00\x00" "a\0\0\0"s, {"a"}},
+    // Lines longer than a chunk decode a chunk at a time: no character may break apart.
+    {"Cp932LineOfManyChunks", "x" + repeated("\x82\xA0", 70000) + "\n/", {"x" + repeated("あ", 70000), "/"}},
+    {"Utf8SurrogatePairsOverManyChunks", "\xEF\xBB\xBF" "x" + repeated("\xF0\x9F\x98\x80", 70000),
+     {"x" + repeated("😀", 70000)}},
+    {"Utf16SurrogatePairsOverManyChunks", "\xFF\xFEx\0"s + repeated("\x3D\xD8\x00\xDE"sv, 70000),
+     {"x" + repeated("😀", 70000)}},
 };
 
 class TextLineReaderCases : public ::testing::TestWithParam<Case> {};
@@ -85,6 +101,42 @@ TEST_P(TextLineReaderCases, DecodesAndSplitsLines)
 
 INSTANTIATE_TEST_SUITE_P(Files, TextLineReaderCases, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Passing over lines keeps the line numbers and the line ends of readLine, and tells the
+// first character where it is ASCII, in every encoding.
+TEST(TextLineReader, SkipsLinesOfAnyLength)
+{
+    const std::string longLine = chunkOfX + chunkOfX + "\x82\xA0" + chunkOfX;
+    struct Skip {
+        const char* name;
+        std::string bytes;
+        std::string firsts; // of the lines before the last, which is read
+        std::string last;
+    };
+    const Skip cases[] = {
+        {"Cp932", longLine + "\r\n\x82\xA0/\r\r\n/x\r\nlast"s, "x\0\0/"s, "last"},
+        {"Utf8", "\xEF\xBB\xBF" "\xE3\x81\x82\n/\nlast"s, "\0/"s, "last"},
+        {"Utf16", "\xFF\xFE" "/\0a\0\r\0\n\0\x42\x30\n\0l\0"s, "/\0"s, "l"},
+        {"Utf32", "\xFF\xFE\0\0" "/\0\0\0\r\0\0\0l\0\0\0"s, "/"s, "l"},
+    };
+    const testing::TempDir dir;
+    for (const Skip& c : cases) {
+        const std::string path = dir.file(c.name);
+        testing::writeBytes(path, c.bytes);
+        TextLineReader reader(path);
+        for (std::size_t i = 0; i < c.firsts.size(); ++i) {
+            char first = 'z';
+            ASSERT_TRUE(reader.skipLine(first)) << c.name << " line " << i + 1;
+            EXPECT_EQ(first, c.firsts[i]) << c.name << " line " << i + 1;
+            EXPECT_EQ(reader.lineNumber(), static_cast<int>(i + 1)) << c.name;
+        }
+        std::string line;
+        ASSERT_TRUE(reader.readLine(line)) << c.name;
+        EXPECT_EQ(line, c.last) << c.name;
+        char first = 'z';
+        EXPECT_FALSE(reader.skipLine(first)) << c.name;
+    }
+}
 
 TEST(TextLineReader, RefusesMissingFileAndFolderNamingThePath)
 {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -96,6 +97,7 @@ private slots:
     void init();
     void aCompleteRunWritesTheReportOfTheBatchRunner();
     void aReportThatCannotBeWrittenIsReportedInsteadOfSaved();
+    void theReportNamesTheDataFileAsTheSystemResolvesIt();
     void goStaysAvailableWhenNothingCanBeRun_data();
     void goStaysAvailableWhenNothingCanBeRun();
     void scaleSgmIsTheTuningRule();
@@ -170,6 +172,31 @@ void GoHandlerTest::aReportThatCannotBeWrittenIsReportedInsteadOfSaved()
     QCOMPARE(dialogs.errors.size(), 1);
     QVERIFY2(dialogs.errors[0].contains(QStringLiteral("/dev/full")), qPrintable(dialogs.errors[0]));
     QVERIFY(!form.isVisible());
+}
+
+// After a link to a folder, ".." leads to the parent of the link's target: the file read
+// is real/data.txt, and the report says so, not the data.txt a lexical reading finds.
+void GoHandlerTest::theReportNamesTheDataFileAsTheSystemResolvesIt()
+{
+    const QDir top(QFileInfo(dir_->path()).canonicalFilePath());
+    QVERIFY(top.mkpath(QStringLiteral("real/sub")));
+    QVERIFY(QFile::copy(sampleDataPath(), top.filePath(QStringLiteral("real/data.txt"))));
+    QVERIFY(writeFile(top.filePath(QStringLiteral("data.txt")), "/\r\nnot this file\r\n/\r\n"));
+    QVERIFY(QFile::link(top.filePath(QStringLiteral("real/sub")), top.filePath(QStringLiteral("link"))));
+    const QString report = top.filePath(QStringLiteral("report.txt"));
+
+    test::ScriptedDialogs dialogs;
+    dialogs.openAnswers = {top.path() + QStringLiteral("/link/../data.txt")};
+    dialogs.saveAnswers = {report};
+    MyForm form(dialogs);
+    form.show();
+    User user(form);
+    QTest::mouseClick(&goButton(form), Qt::LeftButton);
+
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(QLatin1Char('\n'))));
+    const QByteArray bytes = fileBytes(report);
+    QCOMPARE(bytes.left(bytes.indexOf("\r\n")),
+             QByteArray("Data file...") + top.filePath(QStringLiteral("real/data.txt")).toUtf8());
 }
 
 void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun_data()

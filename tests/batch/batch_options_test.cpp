@@ -30,6 +30,33 @@ TEST(BatchCommandLine, ReadsFilesAndOptions)
     EXPECT_TRUE(defaults.options.muPicture.empty());
 }
 
+TEST(BatchCommandLine, DoubleDashEndsTheOptions)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string_view data;
+        std::string_view report;
+        std::string_view muPicture;
+    };
+    const Case cases[] = {
+        {{"--", "-x.txt", "r.txt"}, "-x.txt", "r.txt", ""},
+        {{"--", "--help", "--"}, "--help", "--", ""},
+        {{"--mu-picture", "-m.bmp", "--", "d", "-r"}, "d", "-r", "-m.bmp"},
+        {{"d", "--", "--mu-picture"}, "d", "--mu-picture", ""},
+    };
+    for (const Case& c : cases) {
+        const CommandLine result = parseCommandLine(c.args);
+        ASSERT_EQ(result.action, Action::run) << result.error;
+        EXPECT_EQ(result.options.dataFile, c.data);
+        EXPECT_EQ(result.options.reportFile, c.report);
+        EXPECT_EQ(result.options.muPicture, c.muPicture);
+    }
+    EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{"--", "a", "b", "c"}).action,
+              Action::usageError);
+    EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{"-x.txt", "r.txt"}).action,
+              Action::usageError);
+}
+
 TEST(BatchCommandLine, RefusesWrongUsage)
 {
     struct Case {

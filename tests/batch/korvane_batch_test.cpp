@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace Korvane {
 namespace {
+
+using namespace std::string_literals;
 
 using testing::TempDir;
 
@@ -25,10 +28,9 @@ std::string batchCommand()
     return "LC_ALL=C.UTF-8 " + std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch";
 }
 
-Outcome runBatch(const std::string& arguments)
+// A shell command line, with stderr sent to stdout by the caller where wanted.
+Outcome runShell(const std::string& command)
 {
-    const std::string command =
-        batchCommand() + " " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -39,6 +41,11 @@ Outcome runBatch(const std::string& arguments)
     const int status = pclose(pipe);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+Outcome runBatch(const std::string& arguments)
+{
+    return runShell(batchCommand() + " " + arguments + " 2>&1");
 }
 
 std::string quoted(const std::string& path)
@@ -58,7 +65,7 @@ TEST(KorvaneBatch, AnalysesTheExampleFileAndAppendsOneGraphBlockEach)
 
     const auto lines = testing::readCrLfLines(report);
     ASSERT_GT(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "Data file..." + exampleFile);
+    EXPECT_EQ(lines[0], "Data file..." + std::filesystem::canonical(exampleFile).string());
     const std::size_t last = lines.size() - 1;
     EXPECT_EQ(lines[last - 5], "");
     EXPECT_TRUE(lines[last - 4].starts_with("k_w(mu) = ")) << lines[last - 4];
@@ -76,7 +83,7 @@ TEST(KorvaneBatch, ReportOfTheExampleFileIsReproducedByteForByte)
     const std::filesystem::path data = dir.path() / "sample-data.txt";
     std::filesystem::copy_file(exampleFile, data);
     const std::string report = dir.file("report.txt");
-    // A relative data path, which a dialog never returns: the report names it absolute.
+    // A relative data path, which a dialog never returns: the report names it resolved.
     const std::string command = "cd " + quoted(dir.path().string()) + " && " + batchCommand() +
                                 " sample-data.txt report.txt >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -86,7 +93,7 @@ TEST(KorvaneBatch, ReportOfTheExampleFileIsReproducedByteForByte)
     const std::string placeholder = "@DATA_FILE@";
     const auto at = expected.find(placeholder);
     ASSERT_NE(at, std::string::npos);
-    expected.replace(at, placeholder.size(), data.string());
+    expected.replace(at, placeholder.size(), std::filesystem::canonical(data).string());
     EXPECT_EQ(testing::readBytes(report), expected);
 }
 
@@ -141,6 +148,71 @@ TEST(KorvaneBatch, ReportsFileFailuresWithoutClaimingASave)
         EXPECT_EQ(run.output.find("was saved"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("korvane-batch: "), std::string::npos) << run.output;
     }
+}
+
+// The data file is opened by the name as given and named in the report as the system
+// resolved it; odd names and odd bytes reach the system and the messages unchanged.
+TEST(KorvaneBatch, DataFileNamesAndMessages)
+{
+    TempDir dir;
+    const std::filesystem::path top = std::filesystem::canonical(dir.path());
+    std::filesystem::create_directories(top / "real" / "sub");
+    std::filesystem::copy_file(exampleFile, top / "real" / "data.txt");
+    testing::writeBytes((top / "data.txt").string(), "/\r\nnot the file meant\r\n/\r\n");
+    std::filesystem::create_directory_symlink(top / "real" / "sub", top / "link");
+    std::filesystem::copy_file(exampleFile, top / "-x.txt");
+    testing::writeBytes((top / "nul.txt").string(), "/\n1\n2\n2\0x\x1b[31m\n/\n"s);
+
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string output;     // found in the output
+        std::string reportName; // the report's first line, when one is written
+    };
+    const Case cases[] = {
+        {"link/../data.txt r1.txt", 0, "r1.txt was saved.", (top / "real" / "data.txt").string()},
+        {"./real/sub/../data.txt r2.txt", 0, "r2.txt was saved.", (top / "real" / "data.txt").string()},
+        {"-- -x.txt r3.txt", 0, "r3.txt was saved.", (top / "-x.txt").string()},
+        {"-x.txt r4.txt", 2, "unknown option -x.txt", ""},
+        {"nul.txt r5.txt", 1, "nul.txt: line 4: \"2\\0x\\x1b[31m\" is not a number", ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = runShell("cd " + quoted(top.string()) + " && " + batchCommand() + " " +
+                                     c.arguments + " 2>&1");
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.arguments << "\n" << run.output;
+        const std::string report = (top / c.arguments.substr(c.arguments.rfind(' ') + 1)).string();
+        if (c.reportName.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(report)) << c.arguments;
+            continue;
+        }
+        const auto lines = testing::readCrLfLines(report);
+        ASSERT_FALSE(lines.empty()) << c.arguments;
+        EXPECT_EQ(lines[0], "Data file..." + c.reportName) << c.arguments;
+    }
+}
+
+// Out of memory while reading the data: a message and status 1, no abort, and the report
+// is not yet touched. The limit lets the program start but not hold the 2 * 10^7
+// observations (160 MB); AddressSanitizer reserves far more address space than any limit.
+TEST(KorvaneBatch, RunningOutOfMemoryIsAMessage)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address space limit";
+#endif
+    TempDir dir;
+    const std::string data = dir.file("many.txt");
+    std::string observations(40'000'000, '\n'); // "1", "2", "1", ... on lines of their own
+    for (std::size_t i = 0; i < observations.size(); i += 2)
+        observations[i] = i % 4 == 0 ? '1' : '2';
+    testing::writeBytes(data, "/\n" + observations + "/\n");
+    const std::string report = dir.file("report.txt");
+    testing::writeBytes(report, "an earlier report\r\n");
+    const Outcome run = runShell("ulimit -v 140000; " + batchCommand() + " " + quoted(data) + " " +
+                                 quoted(report) + " 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "korvane-batch: " + data + ": not enough memory to read the observations\n");
+    EXPECT_EQ(testing::readBytes(report), "an earlier report\r\n");
 }
 
 TEST(KorvaneBatch, AnalysesTenMillionObservations)
@@ -210,6 +282,25 @@ TEST(KorvaneBatch, WritesBothPicturesAtTheRequestedSize)
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.output.find(dir.file("none/mu.bmp")), std::string::npos) << unwritable.output;
     EXPECT_EQ(unwritable.output.find("mu.bmp was saved"), std::string::npos) << unwritable.output;
+}
+
+// Qt names files in UTF-8 only: a picture name of other bytes is refused, not written
+// under the name Qt would make of it.
+TEST(KorvaneBatch, PictureNameThatIsNoUtf8IsRefused)
+{
+    TempDir dir;
+    const Outcome run = runShell("cd " + quoted(dir.path().string()) + " && " + batchCommand() +
+                                 " --mu-picture $(printf 'p\\351.bmp') " + quoted(exampleFile) +
+                                 " r.txt 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot write the picture p\xE9.bmp: the name is not valid UTF-8"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("bmp was saved"), std::string::npos) << run.output;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"r.txt"});
 }
 #endif
 
