@@ -39,6 +39,9 @@ int main(int argc, char** argv)
     case CommandLine::Action::help:
         std::cout << usageText();
         return 0;
+    case CommandLine::Action::version:
+        std::cout << versionText();
+        return 0;
     case CommandLine::Action::usageError:
         std::cerr << "korvane-batch: " << command.error << "\n\n" << usageText();
         return 2;
