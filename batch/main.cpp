@@ -3,9 +3,12 @@
 #include "batch/batch_run.h"
 #include "batch/terminal_progress.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +33,20 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 } // namespace
 #endif
 
+namespace {
+
+// Text that cannot be written (stdout on a full disk) is a failure, not a quiet success.
+int printText(const std::string& text)
+{
+    std::cout << text << std::flush;
+    if (std::cout)
+        return 0;
+    std::cerr << "korvane-batch: cannot write to standard output: " << std::strerror(errno) << '\n';
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace Korvane::batch;
@@ -37,11 +54,9 @@ int main(int argc, char** argv)
     const CommandLine command = parseCommandLine(args);
     switch (command.action) {
     case CommandLine::Action::help:
-        std::cout << usageText();
-        return 0;
+        return printText(usageText());
     case CommandLine::Action::version:
-        std::cout << versionText();
-        return 0;
+        return printText(versionText());
     case CommandLine::Action::usageError:
         std::cerr << "korvane-batch: " << command.error << "\n\n" << usageText();
         return 2;

@@ -175,6 +175,10 @@ TEST(KorvaneBatch, UsageHelpAndVersion)
     const Outcome version = runBatch("--version only-one-file");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "korvane-batch " KORVANE_PROJECT_VERSION "\n");
+
+    // Output that is lost is no success.
+    for (const char* request : {"--help", "--version"})
+        EXPECT_EQ(runBatch(std::string(request) + " >/dev/full").status, 1) << request;
 }
 
 #ifdef KORVANE_TEST_PICTURES
