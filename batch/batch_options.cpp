@@ -1,5 +1,7 @@
 #include "batch/batch_options.h"
 
+#include "batch/version.h"
+
 #include <charconv>
 #include <vector>
 
@@ -37,11 +39,17 @@ std::string usageText()
            "  --sgm-picture FILE   also save the graph of sgm\n"
            "  --picture-size WxH   picture size in pixels (default 1000x600)\n"
            "  --help               show this text\n"
+           "  --version            show the program's version\n"
            "  --                   end of the options: what follows are file names, even\n"
            "                       names that begin with \"-\"\n"
            "\n"
            "Exit status: 0 when the report was saved, 1 when the data or a file failed,\n"
            "2 for wrong usage.\n";
+}
+
+std::string versionText()
+{
+    return "korvane-batch " + std::string(programVersion) + "\n";
 }
 
 CommandLine parseCommandLine(std::span<const std::string_view> args)
@@ -61,6 +69,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> args)
         }
         if (arg == "--help" || arg == "-h") {
             result.action = CommandLine::Action::help;
+            return result;
+        }
+        if (arg == "--version") {
+            result.action = CommandLine::Action::version;
             return result;
         }
         if (arg == "--mu-picture" || arg == "--sgm-picture" || arg == "--picture-size") {

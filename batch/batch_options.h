@@ -16,7 +16,7 @@ struct BatchOptions {
 };
 
 struct CommandLine {
-    enum class Action { run, help, usageError };
+    enum class Action { run, help, version, usageError };
     Action action = Action::usageError;
     BatchOptions options;
     std::string error; // for usageError
@@ -26,5 +26,8 @@ struct CommandLine {
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 std::string usageText();
+
+// The line that --version prints: the program's name and version.
+std::string versionText();
 
 } // namespace Korvane::batch

@@ -3,10 +3,13 @@
 #include "batch/batch_run.h"
 #include "batch/terminal_progress.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -31,6 +34,20 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 } // namespace
 #endif
 
+namespace {
+
+// Text that cannot be written (stdout on a full disk) is a failure, not a quiet success.
+int printText(const std::string& text)
+{
+    std::cout << text << std::flush;
+    if (std::cout)
+        return 0;
+    std::cerr << "korvane-batch: cannot write to standard output: " << std::strerror(errno) << '\n';
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 try {
     using namespace Korvane::batch;
@@ -38,8 +55,9 @@ try {
     const CommandLine command = parseCommandLine(args);
     switch (command.action) {
     case CommandLine::Action::help:
-        std::cout << usageText();
-        return 0;
+        return printText(usageText());
+    case CommandLine::Action::version:
+        return printText(versionText());
     case CommandLine::Action::usageError:
         std::cerr << "korvane-batch: " << command.error << "\n\n" << usageText();
         return 2;

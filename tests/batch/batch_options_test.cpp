@@ -74,6 +74,8 @@ TEST(BatchCommandLine, RefusesWrongUsage)
         {{"--picture-size", "-5x3", "a", "b"}, Action::usageError},
         {{"--picture-size", "8x6x", "a", "b"}, Action::usageError},
         {{"a", "--help", "b"}, Action::help},
+        {{"a", "--version", "b"}, Action::version},
+        {{"--version", "--bogus"}, Action::version},
     };
     for (const Case& c : cases) {
         const CommandLine result = parseCommandLine(c.args);

@@ -242,7 +242,7 @@ TEST(KorvaneBatch, AnalysesTenMillionObservations)
     EXPECT_EQ(lines[6 + 9'999'999], "10000000:     52.963");
 }
 
-TEST(KorvaneBatch, UsageAndHelp)
+TEST(KorvaneBatch, UsageHelpAndVersion)
 {
     const Outcome help = runBatch("--help");
     EXPECT_EQ(help.status, 0);
@@ -250,6 +250,15 @@ TEST(KorvaneBatch, UsageAndHelp)
     const Outcome wrong = runBatch("only-one-file");
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.output.find("Usage: korvane-batch"), std::string::npos);
+
+    // The version the build was configured with, nothing else on the line, and no run.
+    const Outcome version = runBatch("--version only-one-file");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "korvane-batch " KORVANE_PROJECT_VERSION "\n");
+
+    // Output that is lost is no success.
+    for (const char* request : {"--help", "--version"})
+        EXPECT_EQ(runBatch(std::string(request) + " >/dev/full").status, 1) << request;
 }
 
 #ifdef KORVANE_TEST_PICTURES
