@@ -148,6 +148,7 @@ void runAnalysis(const std::string& dataPath, std::span<const double> observatio
         report::writeStageBlock(fout, startMean, startSD, stage.rateMu, stage.rateSgm, ck);
         if (ck != 0 && k >= stageLimit) {
             report::writeTuningStopped(fout, k);
+            fout.publish();
             throw TuningNotConverged(k);
         }
     } while (ck != 0);
@@ -178,6 +179,9 @@ void runAnalysis(const std::string& dataPath, std::span<const double> observatio
     };
     writeQuantilesOf("mu", cmmn::smpl_mu);
     writeQuantilesOf("sgm", cmmn::smpl_sgm);
+    // The analysis is complete: the report may replace the old one, and the graph blocks
+    // are appended to it while the user can already open it.
+    fout.publish();
 }
 
 } // namespace Korvane

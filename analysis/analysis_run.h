@@ -46,9 +46,10 @@ void checkObservations(std::span<const double> x);
 double scale_sgm(double acpt_r, int& ck) noexcept;
 
 // The analysis from the observations to the posterior quantiles: writes the report from
-// its header to the quantile section of sgm and fills the posterior sample store. The
-// observations must have passed checkObservations. Throws TuningNotConverged (after
-// writing the report's last line saying so) and ReportWriteError.
+// its header to the quantile section of sgm, publishes it and fills the posterior sample
+// store. The observations must have passed checkObservations. Throws TuningNotConverged
+// (after writing and publishing the report's last line saying so) and ReportWriteError
+// (the report unpublished).
 void runAnalysis(const std::string& dataPath, std::span<const double> observations,
                  ReportWriter& fout, const ProgressDisplayFactory& progress = {});
 // The same with another limit on the number of tuning stages.
