@@ -6,6 +6,7 @@
 #include "analysis/report_writer.h"
 #include "analysis/text_line_reader.h"
 #include "app/form_layout.h"
+#include "files/file_identity.h"
 #include "graphs/graph_window.h"
 #include "sampler/disp_message_window.h"
 
@@ -109,8 +110,16 @@ void MyForm::buttonGO_Click()
     const std::optional<QString> reportPath = dialogs_.saveFileName(this, saveFileDialog1);
     if (!reportPath)
         return;
+    // However it is spelt, the report must not write over the data.
+    const NamedPath inputs[] = {{"the data file", dataPath->toStdString()}};
+    const NamedPath outputs[] = {{"the report file", reportPath->toStdString()}};
+    if (const auto clash = findOutputClash(inputs, outputs)) {
+        dialogs_.error(this, tr("Nothing was written: %1.\nChoose another report file.")
+                                 .arg(fromUtf8(clash->c_str())));
+        return;
+    }
 
-    // 4. Create the report; an existing file is emptied.
+    // 4. Open the report; an existing file is replaced once the analysis is complete.
     std::unique_ptr<ReportWriter> fout;
     try {
         fout = std::make_unique<ReportWriter>(reportPath->toStdString());
@@ -140,11 +149,13 @@ void MyForm::analyseAndReport(const QString& dataPath, const std::vector<double>
         {
             GraphMu graph(dialogs_, this);
             graph.fout = &fout;
+            graph.dataFile = dataPath.toStdString();
             graph.exec();
         }
         {
             GraphSgm graph(dialogs_, this);
             graph.fout = &fout;
+            graph.dataFile = dataPath.toStdString();
             graph.exec();
         }
     } catch (const TuningNotConverged& e) {
@@ -155,12 +166,12 @@ void MyForm::analyseAndReport(const QString& dataPath, const std::vector<double>
             reason[0] = reason[0].toUpper();
         dialogs_.error(this, reason + QLatin1Char('.'));
     } catch (const ReportWriteError& e) {
-        abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())));
+        abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())),
+                      reportPath);
         return;
     } catch (const std::exception& e) {
-        // Nothing may leave a click handler; the report is kept as far as it got.
-        abandonReport(fout, tr("The analysis stopped: %1\nThe report %2 is incomplete.")
-                                .arg(fromUtf8(e.what()), reportPath));
+        // Nothing may leave a click handler.
+        abandonReport(fout, tr("The analysis stopped: %1").arg(fromUtf8(e.what())), reportPath);
         return;
     }
 
@@ -174,9 +185,16 @@ void MyForm::analyseAndReport(const QString& dataPath, const std::vector<double>
     dialogs_.message(this, reportPath + QStringLiteral(" was saved."));
 }
 
-void MyForm::abandonReport(ReportWriter& fout, const QString& problem)
+void MyForm::abandonReport(ReportWriter& fout, const QString& problem, const QString& reportPath)
 {
-    dialogs_.error(this, problem);
+    // Before the analysis was complete nothing has replaced the file at the report's path.
+    if (!fout.isPublished()) {
+        fout.discard();
+        dialogs_.error(this, problem + tr("\n%1 was left as it was.").arg(reportPath));
+        return;
+    }
+    dialogs_.error(this, problem + tr("\nThe report %1 holds the analysis, but not all of its graph blocks.")
+                                       .arg(reportPath));
     try {
         fout.close();
     } catch (const ReportWriteError&) {

@@ -7,6 +7,7 @@
 #include "analysis/report_writer.h"
 #include "analysis/text_line_reader.h"
 #include "common/posterior_store.h"
+#include "files/file_identity.h"
 
 #include <filesystem>
 #include <optional>
@@ -58,13 +59,24 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         return 1;
     }
 
+    // No output may write over the data or over another output, however it is spelt.
+    const NamedPath inputs[] = {{"the data file", dataPath}};
+    const NamedPath outputs[] = {{"the report file", options.reportFile},
+                                 {"the mu picture", options.muPicture},
+                                 {"the sgm picture", options.sgmPicture}};
+    if (const auto clash = findOutputClash(inputs, outputs)) {
+        err << program << *clash << "; nothing was written\n";
+        return 1;
+    }
+
+    std::optional<ReportWriter> report;
     int status = 0;
     try {
-        ReportWriter report(options.reportFile);
+        report.emplace(options.reportFile);
         try {
-            runAnalysis(dataPath, observations, report, progress);
+            runAnalysis(dataPath, observations, *report, progress);
         } catch (const TuningNotConverged& e) {
-            report.close();
+            report->close();
             err << program << dataPath << ": " << e.what() << "; the report " << options.reportFile
                 << " holds the tuning stages that were run\n";
             return 1;
@@ -80,7 +92,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 status = 1;
                 continue;
             }
-            report::writeGraphBlock(report, graph.kind.parameter, plot->kernelWidth, plot->mode);
+            report::writeGraphBlock(*report, graph.kind.parameter, plot->kernelWidth, plot->mode);
             if (graph.picturePath.empty())
                 continue;
             try {
@@ -92,9 +104,14 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 status = 1;
             }
         }
-        report.close();
+        report->close();
     } catch (const ReportWriteError& e) {
-        err << program << e.what() << '\n';
+        err << program << e.what();
+        if (report && report->isPublished())
+            err << "; the report holds the analysis but not all of its graph blocks";
+        else if (report)
+            err << "; " << options.reportFile << " was left as it was";
+        err << '\n';
         return 1;
     }
     out << options.reportFile << " was saved.\n";
