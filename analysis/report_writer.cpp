@@ -247,6 +247,11 @@ bool ReportWriter::isPublished() const noexcept
     return impl_->file && impl_->file->isPublished();
 }
 
+bool ReportWriter::isInPlace() const noexcept
+{
+    return impl_->file && impl_->file->isInPlace();
+}
+
 const std::string& ReportWriter::path() const noexcept
 {
     return impl_->path;

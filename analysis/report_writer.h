@@ -44,6 +44,8 @@ public:
 
     bool isOpen() const noexcept;
     bool isPublished() const noexcept;
+    // A device or FIFO, which has no earlier report to keep.
+    bool isInPlace() const noexcept;
     const std::string& path() const noexcept;
     // The symbols that every number of this report is written with.
     const RegionalSymbols& symbols() const noexcept;

@@ -26,6 +26,16 @@ struct Graph {
     const std::string& picturePath;
 };
 
+// What a report that failed leaves at its path, for the message.
+std::string leftBehind(const std::optional<ReportWriter>& report, const std::string& path)
+{
+    if (!report || report->isInPlace())
+        return {}; // nothing was there to keep
+    if (report->isPublished())
+        return "; the report holds the analysis but not all of its graph blocks";
+    return "; " + path + " was left as it was";
+}
+
 } // namespace
 
 std::string dialogPath(const std::string& path)
@@ -106,12 +116,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         }
         report->close();
     } catch (const ReportWriteError& e) {
-        err << program << e.what();
-        if (report && report->isPublished())
-            err << "; the report holds the analysis but not all of its graph blocks";
-        else if (report)
-            err << "; " << options.reportFile << " was left as it was";
-        err << '\n';
+        err << program << e.what() << leftBehind(report, options.reportFile) << '\n';
         return 1;
     }
     out << options.reportFile << " was saved.\n";

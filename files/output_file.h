@@ -25,6 +25,8 @@ public:
     int descriptor() const noexcept { return fd_; }
     // True once publish() has put the bytes in place.
     bool isPublished() const noexcept { return published_; }
+    // A device or FIFO: every byte is at the path as soon as it is written.
+    bool isInPlace() const noexcept { return target_.kind == OutputTarget::Kind::special; }
 
     // Puts the bytes written so far in place: flushed to the disk, then renamed over the
     // path. The file stays open for more. Throws OutputFileError.
