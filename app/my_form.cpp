@@ -188,15 +188,17 @@ void MyForm::analyseAndReport(const QString& dataPath, const std::vector<double>
 void MyForm::abandonReport(ReportWriter& fout, const QString& problem, const QString& reportPath)
 {
     // Before the analysis was complete nothing has replaced the file at the report's path.
-    if (!fout.isPublished() && !fout.isInPlace()) {
+    const bool replaced = fout.isPublished();
+    QString outcome;
+    if (!fout.isInPlace())
+        outcome = replaced
+                      ? tr("\nThe report %1 holds the analysis, but not all of its graph blocks.").arg(reportPath)
+                      : tr("\n%1 was left as it was.").arg(reportPath);
+    dialogs_.error(this, problem + outcome);
+    if (!replaced) {
         fout.discard();
-        dialogs_.error(this, problem + tr("\n%1 was left as it was.").arg(reportPath));
         return;
     }
-    dialogs_.error(this, fout.isInPlace()
-                             ? problem
-                             : problem + tr("\nThe report %1 holds the analysis, but not all of its graph blocks.")
-                                             .arg(reportPath));
     try {
         fout.close();
     } catch (const ReportWriteError&) {

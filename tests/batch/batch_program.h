@@ -24,8 +24,8 @@ inline std::string quoted(const std::string& path)
     return "'" + path + "'";
 }
 
-// Runs a shell command and waits for it.
-inline Outcome runCommand(const std::string& command)
+// Runs a shell command line and waits for it; stderr goes to stdout where the caller says so.
+inline Outcome runShell(const std::string& command)
 {
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
@@ -42,7 +42,7 @@ inline Outcome runCommand(const std::string& command)
 // Runs the program with the arguments (shell words) and waits for it.
 inline Outcome runBatch(const std::string& arguments)
 {
-    return runCommand(batchCommand() + " " + arguments + " 2>&1");
+    return runShell(batchCommand() + " " + arguments + " 2>&1");
 }
 
 // Starts the program with the arguments (shell words), its stdout and stderr going to the

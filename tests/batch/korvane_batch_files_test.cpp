@@ -115,7 +115,7 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         auto before = snapshot(dir.path());
 
         // A hanging run ends after a while instead of stopping the suite.
-        const Outcome run = testing::runCommand("cd " + quoted(dir.path().string()) + " && timeout 60 " +
+        const Outcome run = testing::runShell("cd " + quoted(dir.path().string()) + " && timeout 60 " +
                                                 testing::batchCommand() + " " + c.arguments + " 2>&1");
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
@@ -181,7 +181,7 @@ TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
         SCOPED_TRACE(c.name);
         const std::string report = c.folder + "/r.txt";
         writeBytes(report, "an earlier report\r\n");
-        const Outcome run = testing::runCommand(c.limit + " " + testing::batchCommand() + " " +
+        const Outcome run = testing::runShell(c.limit + " " + testing::batchCommand() + " " +
                                                 quoted(data) + " " + quoted(report) + " 2>&1");
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("cannot write the report file " + report + ": " + c.reason),
