@@ -83,7 +83,7 @@ void OutputFile::createTemporary()
             continue;
         if (target_.kind == OutputTarget::Kind::absent)
             throw OutputFileError(std::strerror(errno));
-        throw OutputFileError(std::string("its folder takes no new file, which replacing it needs: ") +
+        throw OutputFileError(std::string("no new file can be made in its folder to replace it: ") +
                               std::strerror(errno));
     }
     if (fd_ < 0)

@@ -79,15 +79,8 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         std::vector<std::string> written;  // entries that may change
         bool pictures = false;             // needs a build that writes pictures
     };
-    TempDir dir;
-    fs::copy_file(exampleFile, dir.path() / "d.txt");
-    writeBytes(dir.file("r.txt"), "an earlier report\r\n");
-    fs::create_directory(dir.path() / "sub");
-    fs::create_symlink("d.txt", dir.path() / "link.txt");
-    fs::create_hard_link(dir.path() / "d.txt", dir.path() / "hard.txt");
-    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    const std::string dataPath = dir.file("d.txt");
     const std::string refused = "; nothing was written";
+    const std::string dataPath = "@DATA@"; // the data file's absolute path in the row's folder
     const std::string sameAsData = " is the same file as the data file " + dataPath;
     const Case cases[] = {
         {"same name", "d.txt d.txt", 1, "the report file d.txt" + sameAsData + refused, {}, {}},
@@ -112,19 +105,29 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
             continue;
 #endif
         SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::copy_file(exampleFile, dir.path() / "d.txt");
+        writeBytes(dir.file("r.txt"), "an earlier report\r\n");
+        fs::create_directory(dir.path() / "sub");
+        fs::create_symlink("d.txt", dir.path() / "link.txt");
+        fs::create_hard_link(dir.path() / "d.txt", dir.path() / "hard.txt");
+        ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+        std::string message = c.message;
+        if (const auto at = message.find(dataPath); at != std::string::npos)
+            message.replace(at, dataPath.size(), dir.file("d.txt"));
         auto before = snapshot(dir.path());
 
         // A hanging run ends after a while instead of stopping the suite.
         const Outcome run = testing::runShell("cd " + quoted(dir.path().string()) + " && timeout 60 " +
                                                 testing::batchCommand() + " " + c.arguments + " 2>&1");
         EXPECT_EQ(run.status, c.status) << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
         std::string savedLines;
         for (const std::string& name : c.saved)
             savedLines += name + " was saved.\n";
         std::string printed;
         for (std::size_t at = 0, end; (end = run.output.find('\n', at)) != std::string::npos; at = end + 1)
-            if (run.output.compare(end - 11, 11, " was saved.") == 0)
+            if (end >= 11 && run.output.compare(end - 11, 11, " was saved.") == 0)
                 printed += run.output.substr(at, end + 1 - at);
         EXPECT_EQ(printed, savedLines);
 
