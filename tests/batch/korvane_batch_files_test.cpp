@@ -193,6 +193,21 @@ TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
         EXPECT_EQ(readBytes(report), "an earlier report\r\n");
         EXPECT_TRUE(hiddenFiles(c.folder).empty());
     }
+#ifdef KORVANE_TEST_PICTURES
+    if (!disk.mounted())
+        return;
+    // A picture of 1.8 MB on the small disk: the reason is the system's, not "Unknown error".
+    const std::string picture = dir.file("small/mu.bmp");
+    writeBytes(picture, "an earlier picture");
+    const Outcome run = testing::runBatch("--mu-picture " + quoted(picture) + " " + quoted(exampleFile) +
+                                          " " + quoted(dir.file("r.txt")));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot write the picture " + picture + ": No space left on device"),
+              std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(picture + " was saved."), std::string::npos) << run.output;
+    EXPECT_EQ(readBytes(picture), "an earlier picture");
+    EXPECT_EQ(snapshot(dir.path() / "small").size(), 2u); // r.txt and mu.bmp: no temporary file
+#endif
 }
 
 TEST(KorvaneBatchFiles, SigtermDuringARunLeavesTheEarlierReportAsItWas)
