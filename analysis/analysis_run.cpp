@@ -204,6 +204,7 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
                                 block.changed);
         if (ck != 0 && k >= stageLimit) {
             report::writeTuningStopped(fout, k);
+            fout.publish();
             throw TuningNotConverged(k);
         }
     } while (ck != 0);
@@ -232,6 +233,9 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     };
     writeQuantilesOf("mu", cmmn::smpl_mu);
     writeQuantilesOf("sgm", cmmn::smpl_sgm);
+    // The analysis is complete: the report may replace the old one, and the graph blocks
+    // are appended to it while the user can already open it.
+    fout.publish();
     return run;
 }
 

@@ -89,9 +89,10 @@ struct AnalysisResult {
 };
 
 // The analysis from the observations to the posterior quantiles: writes the report from
-// its header to the quantile section of sgm and fills the posterior sample store. The
-// observations must have passed checkObservations. Throws TuningNotConverged (after
-// writing the report's last line saying so) and ReportWriteError.
+// its header to the quantile section of sgm, publishes it and fills the posterior sample
+// store. The observations must have passed checkObservations. Throws TuningNotConverged
+// (after writing and publishing the report's last line saying so) and ReportWriteError
+// (the report unpublished).
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress = {});
 // The same with another limit on the number of tuning stages.

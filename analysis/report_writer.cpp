@@ -1,10 +1,12 @@
 #include "analysis/report_writer.h"
 
 #include "analysis/cp932_converter.h"
+#include "files/output_file.h"
+#include "files/output_file_error.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace Korvane {
@@ -14,9 +16,14 @@ namespace {
 // Enough for a thousand data lines per system call.
 constexpr std::size_t bufferSize = 64 * 1024;
 
+std::string failure(const std::string& what, const std::string& path, const std::string& reason)
+{
+    return "cannot " + what + " the report file " + path + ": " + reason;
+}
+
 std::string failure(const std::string& what, const std::string& path, int error)
 {
-    return "cannot " + what + " the report file " + path + ": " + std::strerror(error);
+    return failure(what, path, std::strerror(error));
 }
 
 // The next code point of a UTF-8 text; an invalid sequence gives U+FFFD and skips one byte.
@@ -64,7 +71,8 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i) noexcept
 struct ReportWriter::Impl {
     std::string path;
     RegionalSymbols symbols;
-    int fd = -1;
+    std::optional<OutputFile> file;
+    int fd = -1; // the file's, while it is open
     std::string buffer;
     detail::Converter encoder;
     std::u16string run;
@@ -89,11 +97,18 @@ struct ReportWriter::Impl {
             if (written < 0 && errno == EINTR)
                 continue;
             const int error = written < 0 ? errno : EIO;
-            ::close(fd);
-            fd = -1;
-            buffer.clear();
+            abandon();
             throw ReportWriteError(failure("write", path, error));
         }
+        buffer.clear();
+    }
+
+    // After a failure nothing more is written; an unpublished report is removed.
+    void abandon() noexcept
+    {
+        if (file)
+            file->discard();
+        fd = -1;
         buffer.clear();
     }
 
@@ -147,14 +162,22 @@ ReportWriter::ReportWriter(std::string path, const RegionalSymbols& symbols)
 {
     impl_->path = std::move(path);
     impl_->symbols = symbols;
-    impl_->fd = ::open(impl_->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (impl_->fd < 0)
-        throw ReportWriteError(failure("create", impl_->path, errno));
+    try {
+        impl_->file.emplace(impl_->path);
+    } catch (const OutputFileError& e) {
+        throw ReportWriteError(failure("create", impl_->path, e.what()));
+    }
+    impl_->fd = impl_->file->descriptor();
     impl_->buffer.reserve(bufferSize + 1024);
 }
 
 ReportWriter::~ReportWriter()
 {
+    // A report left unpublished is one whose run failed: the old file must stay.
+    if (!isPublished()) {
+        discard();
+        return;
+    }
     try {
         close();
     } catch (const ReportWriteError&) {
@@ -182,20 +205,51 @@ void ReportWriter::writeEmptyLine()
     writeLine({});
 }
 
+void ReportWriter::publish()
+{
+    impl_->requireOpen();
+    impl_->flush();
+    try {
+        impl_->file->publish();
+    } catch (const OutputFileError& e) {
+        impl_->abandon();
+        throw ReportWriteError(failure("write", impl_->path, e.what()));
+    }
+}
+
 void ReportWriter::close()
 {
     if (impl_->fd < 0)
         return;
+    if (!impl_->file->isPublished())
+        publish();
     impl_->flush();
-    const int fd = impl_->fd;
     impl_->fd = -1;
-    if (::close(fd) != 0)
-        throw ReportWriteError(failure("write", impl_->path, errno));
+    try {
+        impl_->file->close();
+    } catch (const OutputFileError& e) {
+        throw ReportWriteError(failure("write", impl_->path, e.what()));
+    }
+}
+
+void ReportWriter::discard() noexcept
+{
+    impl_->abandon();
 }
 
 bool ReportWriter::isOpen() const noexcept
 {
     return impl_->fd >= 0;
+}
+
+bool ReportWriter::isPublished() const noexcept
+{
+    return impl_->file && impl_->file->isPublished();
+}
+
+bool ReportWriter::isInPlace() const noexcept
+{
+    return impl_->file && impl_->file->isInPlace();
 }
 
 const std::string& ReportWriter::path() const noexcept

@@ -16,13 +16,16 @@ public:
 };
 
 // The open report file: one line at a time, Shift-JIS without byte-order mark, CR LF
-// after every line; characters that Shift-JIS cannot hold are written as "?".
+// after every line; characters that Shift-JIS cannot hold are written as "?". An existing
+// report stays as it is until publish(): the lines go to a new file beside it, which then
+// replaces it whole (a device or FIFO is written in place).
 class ReportWriter {
 public:
-    // Creates the file, or empties an existing one. Throws ReportWriteError.
+    // Opens the new file. Throws ReportWriteError.
     explicit ReportWriter(std::string path,
                           const RegionalSymbols& symbols = RegionalSymbols::user());
-    // Closes a writer that was not closed, ignoring errors; call close() to learn of them.
+    // Closes a writer that was not closed, ignoring errors; a report that was never
+    // published is removed and the file it was to replace kept.
     ~ReportWriter();
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
@@ -30,10 +33,19 @@ public:
     // Writes a UTF-8 text followed by CR LF. Throws ReportWriteError on a failed write.
     void writeLine(std::string_view text);
     void writeEmptyLine();
-    // Flushes and closes; throws ReportWriteError when anything was not written.
+    // Puts the lines written so far on the disk and the report in place of the file at
+    // its path; later lines are appended to it. Throws ReportWriteError.
+    void publish();
+    // Publishes if that has not been done, flushes and closes; throws ReportWriteError
+    // when anything was not written.
     void close();
+    // Closes, and removes the report when it was not published; ignores errors.
+    void discard() noexcept;
 
     bool isOpen() const noexcept;
+    bool isPublished() const noexcept;
+    // A device or FIFO, which has no earlier report to keep.
+    bool isInPlace() const noexcept;
     const std::string& path() const noexcept;
     // The symbols that every number of this report is written with.
     const RegionalSymbols& symbols() const noexcept;

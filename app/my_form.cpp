@@ -7,6 +7,7 @@
 #include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
 #include "app/form_layout.h"
+#include "files/file_identity.h"
 #include "graphs/graph_window.h"
 #include "graphs/qt_file_name.h"
 #include "sampler/disp_message_window.h"
@@ -115,8 +116,16 @@ void MyForm::buttonGO_Click()
     const std::optional<QString> reportPath = dialogs_.saveFileName(this, saveFileDialog1);
     if (!reportPath)
         return;
+    // However it is spelt, the report must not write over the data.
+    const NamedPath inputs[] = {{"the data file", dataFile}};
+    const NamedPath outputs[] = {{"the report file", systemFileName(*reportPath)}};
+    if (const auto clash = findOutputClash(inputs, outputs)) {
+        dialogs_.error(this, tr("Nothing was written: %1.\nChoose another report file.")
+                                 .arg(fromUtf8(clash->c_str())));
+        return;
+    }
 
-    // 4. Create the report; an existing file is emptied.
+    // 4. Open the report; an existing file is replaced once the analysis is complete.
     std::unique_ptr<ReportWriter> fout;
     try {
         fout = std::make_unique<ReportWriter>(systemFileName(*reportPath));
@@ -146,11 +155,13 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
         {
             GraphMu graph(dialogs_, this);
             graph.fout = &fout;
+            graph.dataFile = dataName;
             graph.exec();
         }
         {
             GraphSgm graph(dialogs_, this);
             graph.fout = &fout;
+            graph.dataFile = dataName;
             graph.exec();
         }
     } catch (const TuningNotConverged& e) {
@@ -161,17 +172,15 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
             reason[0] = reason[0].toUpper();
         dialogs_.error(this, reason + QLatin1Char('.'));
     } catch (const ReportWriteError& e) {
-        abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())));
+        abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())),
+                      reportPath);
         return;
     } catch (const std::bad_alloc&) {
-        abandonReport(fout, tr("Not enough memory to complete the analysis.\nThe report %1 is "
-                               "incomplete.")
-                                .arg(reportPath));
+        abandonReport(fout, tr("Not enough memory to complete the analysis."), reportPath);
         return;
     } catch (const std::exception& e) {
-        // Nothing may leave a click handler; the report is kept as far as it got.
-        abandonReport(fout, tr("The analysis stopped: %1\nThe report %2 is incomplete.")
-                                .arg(fromUtf8(e.what()), reportPath));
+        // Nothing may leave a click handler.
+        abandonReport(fout, tr("The analysis stopped: %1").arg(fromUtf8(e.what())), reportPath);
         return;
     }
 
@@ -185,9 +194,20 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
     dialogs_.message(this, reportPath + QStringLiteral(" was saved."));
 }
 
-void MyForm::abandonReport(ReportWriter& fout, const QString& problem)
+void MyForm::abandonReport(ReportWriter& fout, const QString& problem, const QString& reportPath)
 {
-    dialogs_.error(this, problem);
+    // Before the analysis was complete nothing has replaced the file at the report's path.
+    const bool replaced = fout.isPublished();
+    QString outcome;
+    if (!fout.isInPlace())
+        outcome = replaced
+                      ? tr("\nThe report %1 holds the analysis, but not all of its graph blocks.").arg(reportPath)
+                      : tr("\n%1 was left as it was.").arg(reportPath);
+    dialogs_.error(this, problem + outcome);
+    if (!replaced) {
+        fout.discard();
+        return;
+    }
     try {
         fout.close();
     } catch (const ReportWriteError&) {

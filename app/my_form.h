@@ -41,11 +41,11 @@ protected:
 
 private:
     void InitializeComponent();
-    // From the analysis run to the closed report; the report exists when this is called.
+    // From the analysis run to the closed report; the report is open when this is called.
     // `dataName` is the data file's resolved name, which the report's first line shows.
     void analyseAndReport(const std::string& dataName, const std::vector<double>& observations,
                           ReportWriter& fout, const QString& reportPath);
-    void abandonReport(ReportWriter& fout, const QString& problem);
+    void abandonReport(ReportWriter& fout, const QString& problem, const QString& reportPath);
 
     QPushButton* buttonGO = nullptr;
     FileRequest openFileDialog1;

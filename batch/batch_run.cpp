@@ -8,6 +8,7 @@
 #include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
 #include "common/posterior_store.h"
+#include "files/file_identity.h"
 
 #include <new>
 #include <optional>
@@ -25,6 +26,16 @@ struct Graph {
     const std::vector<double>& samples;
     const std::string& picturePath;
 };
+
+// What a report that failed leaves at its path, for the message.
+std::string leftBehind(const std::optional<ReportWriter>& report, const std::string& path)
+{
+    if (!report || report->isInPlace())
+        return {}; // nothing was there to keep
+    if (report->isPublished())
+        return "; the report holds the analysis but not all of its graph blocks";
+    return "; " + path + " was left as it was";
+}
 
 } // namespace
 
@@ -55,13 +66,24 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         return 1;
     }
 
+    // No output may write over the data or over another output, however it is spelt.
+    const NamedPath inputs[] = {{"the data file", dataFile}};
+    const NamedPath outputs[] = {{"the report file", options.reportFile},
+                                 {"the mu picture", options.muPicture},
+                                 {"the sgm picture", options.sgmPicture}};
+    if (const auto clash = findOutputClash(inputs, outputs)) {
+        err << program << *clash << "; nothing was written\n";
+        return 1;
+    }
+
+    std::optional<ReportWriter> report;
     int status = 0;
     try {
-        ReportWriter report(options.reportFile);
+        report.emplace(options.reportFile);
         try {
-            runAnalysis(dataPath, observations, report, progress);
+            runAnalysis(dataPath, observations, *report, progress);
         } catch (const TuningNotConverged& e) {
-            report.close();
+            report->close();
             err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
                 << " holds the tuning stages that were run\n";
             return 1;
@@ -77,7 +99,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 status = 1;
                 continue;
             }
-            report::writeGraphBlock(report, graph.kind.parameter, plot->kernelWidth, plot->mode);
+            report::writeGraphBlock(*report, graph.kind.parameter, plot->kernelWidth, plot->mode);
             if (graph.picturePath.empty())
                 continue;
             try {
@@ -93,9 +115,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 status = 1;
             }
         }
-        report.close();
+        report->close();
     } catch (const ReportWriteError& e) {
-        err << program << e.what() << '\n';
+        err << program << e.what() << leftBehind(report, options.reportFile) << '\n';
         return 1;
     } catch (const std::bad_alloc&) {
         err << program << "not enough memory to run the analysis of " << dataFile << '\n';

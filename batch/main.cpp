@@ -1,6 +1,7 @@
 // korvane-batch: one analysis from a data file to its report, without windows.
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
+#include "batch/interrupt_handlers.h"
 #include "batch/terminal_progress.h"
 
 #include <cerrno>
@@ -77,10 +78,14 @@ try {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(quietQtMessages);
         int qtArgc = 1;
+        // Threads that Qt starts inherit the blocked interrupts, so that they reach the
+        // main thread, where saving a picture holds them back.
+        const DeferredInterrupts deferred;
         app = std::make_unique<QGuiApplication>(qtArgc, argv);
         savePicture = saveGraphPicture;
     }
 #endif
+    installInterruptHandlers(command.options.reportFile);
     return runBatch(command.options, std::cout, std::cerr, savePicture, progress);
 } catch (const std::bad_alloc&) {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.

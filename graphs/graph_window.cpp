@@ -4,6 +4,7 @@
 #include "analysis/report_writer.h"
 #include "app/form_layout.h"
 #include "common/posterior_store.h"
+#include "files/file_identity.h"
 #include "graphs/qimage_picture.h"
 #include "graphs/qt_file_name.h"
 
@@ -199,6 +200,13 @@ void GraphWindow::buttonSave_Click()
     const std::optional<QString> path = dialogs_.saveFileName(this, saveFileDialog1);
     if (!path || !picture_)
         return;
+    const NamedPath inputs[] = {{"the data file", dataFile},
+                                {"the report file", fout ? fout->path() : std::string()}};
+    const NamedPath outputs[] = {{"the picture", path->toStdString()}};
+    if (const auto clash = findOutputClash(inputs, outputs)) {
+        dialogs_.error(this, tr("Nothing was saved: %1.").arg(fromUtf8(clash->c_str())));
+        return;
+    }
     try {
         picture_->save(systemFileName(*path));
     } catch (const std::runtime_error& e) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -41,6 +42,8 @@ class GraphWindow : public QDialog {
 public:
     // The open report, lent by the caller before the window is shown; never closed here.
     ReportWriter* fout = nullptr;
+    // The data file of the report, which Save must not write over; empty: none.
+    std::string dataFile;
     // The picture's size, fixed when the window loads.
     int pw = 0;
     int ph = 0;

@@ -1,13 +1,12 @@
 #include "graphs/qimage_picture.h"
 
-#include "graphs/qt_file_name.h"
+#include "graphs/picture_file.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -123,28 +122,7 @@ void QImagePicture::drawText(std::string_view text, const FontSpec& font, Rgb co
 void QImagePicture::save(const std::string& path) const
 {
     const char* format = endsWithPngIgnoringCase(path) ? "PNG" : "BMP";
-    auto fail = [&](const QString& reason) {
-        throw std::runtime_error("Cannot write the picture " + path + ": " +
-                                 reason.toStdString());
-    };
-    QString name;
-    try {
-        name = qtFileName(path);
-    } catch (const std::runtime_error& e) {
-        fail(QString::fromUtf8(e.what()));
-    }
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (!image_.save(&file, format)) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QStringLiteral("the image could not be encoded");
-        file.cancelWriting();
-        fail(reason);
-    }
-    if (!file.commit())
-        fail(file.errorString());
+    writePictureFile(path, [this, format](QIODevice& device) { return image_.save(&device, format); });
 }
 
 } // namespace Korvane

@@ -28,9 +28,9 @@ public:
 
     const QImage& image() const noexcept { return image_; }
 
-    // Writes the picture as PNG when the path ends in ".png" (any case), else as BMP. The
-    // file appears only when complete; throws std::runtime_error naming the path and the
-    // reason when it cannot be written.
+    // Writes the picture as PNG when the path ends in ".png" (any case), else as BMP, as
+    // writePictureFile does: complete or not at all, a device in place. Throws
+    // std::runtime_error naming the path and the reason when it cannot be written.
     void save(const std::string& path) const;
 
 private:

@@ -30,15 +30,22 @@ TEST(ReportWriter, WritesCodePage932WithCrLfAndQuestionMarks)
               "? ? ? ?! \x81\x60\\\r\n");
 }
 
-TEST(ReportWriter, EmptiesAnExistingFile)
+TEST(ReportWriter, ReplacesAnExistingFileOnlyWhenPublished)
 {
     const testing::TempDir dir;
     const std::string path = dir.file("report.txt");
     testing::writeBytes(path, "an old report\r\n");
-    ReportWriter out(path);
-    EXPECT_EQ(testing::readBytes(path), "");
-    out.writeLine("new");
-    out.close();
+    {
+        ReportWriter out(path);
+        out.writeLine("new");
+        EXPECT_EQ(testing::readBytes(path), "an old report\r\n");
+    } // a run that failed: never published
+    EXPECT_EQ(testing::readBytes(path), "an old report\r\n");
+    {
+        ReportWriter out(path);
+        out.writeLine("new");
+        out.close(); // publishes
+    }
     EXPECT_EQ(testing::readBytes(path), "new\r\n");
 }
 
@@ -53,6 +60,8 @@ TEST(ReportWriter, KeepsEveryLineOfALongReport)
             const std::string line = std::to_string(i) + (i % 7 == 0 ? ": 長さ" : ": 12.5");
             out.writeLine(line);
             expected += std::to_string(i) + (i % 7 == 0 ? ": \x92\xB7\x82\xB3" : ": 12.5") + "\r\n";
+            if (i == 9999)
+                out.publish(); // the rest is appended to the published report
         }
     } // the destructor closes
     EXPECT_EQ(testing::readBytes(path), expected);

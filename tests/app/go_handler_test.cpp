@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <unistd.h>
 
 using namespace Korvane;
 
@@ -98,6 +99,7 @@ private slots:
     void aCompleteRunWritesTheReportOfTheBatchRunner();
     void aReportThatCannotBeWrittenIsReportedInsteadOfSaved();
     void theReportNamesTheDataFileAsTheSystemResolvesIt();
+    void theDataFileIsRefusedAsReportHoweverItIsSpelt();
     void goStaysAvailableWhenNothingCanBeRun_data();
     void goStaysAvailableWhenNothingCanBeRun();
     void scaleSgmIsTheTuningRule();
@@ -197,6 +199,40 @@ void GoHandlerTest::theReportNamesTheDataFileAsTheSystemResolvesIt()
     const QByteArray bytes = fileBytes(report);
     QCOMPARE(bytes.left(bytes.indexOf("\r\n")),
              QByteArray("Data file...") + top.filePath(QStringLiteral("real/data.txt")).toUtf8());
+}
+
+void GoHandlerTest::theDataFileIsRefusedAsReportHoweverItIsSpelt()
+{
+    const QString data = dir_->filePath(QStringLiteral("d.txt"));
+    QVERIFY(QFile::copy(sampleDataPath(), data));
+    const QByteArray original = fileBytes(data);
+    QVERIFY(QFile::link(data, dir_->filePath(QStringLiteral("link.txt"))));
+    QVERIFY(::link(QFile::encodeName(data).constData(),
+                   QFile::encodeName(dir_->filePath(QStringLiteral("hard.txt"))).constData()) == 0);
+    const QStringList spellings = {data, dir_->path() + QStringLiteral("/./d.txt"),
+                                   dir_->filePath(QStringLiteral("link.txt")),
+                                   dir_->filePath(QStringLiteral("hard.txt"))};
+
+    // One window, as a user who tries again after each refusal.
+    test::ScriptedDialogs dialogs;
+    MyForm form(dialogs);
+    form.show();
+    for (const QString& report : spellings) {
+        dialogs.openAnswers = {data};
+        dialogs.saveAnswers = {report};
+        dialogs.errors.clear();
+        QTest::mouseClick(&goButton(form), Qt::LeftButton);
+
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY2(dialogs.errors[0].contains(QStringLiteral("is the same file as the data file")),
+                 qPrintable(dialogs.errors[0]));
+        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(fileBytes(data), original);
+        QVERIFY(goButton(form).isEnabled());
+        QCOMPARE(statusLabel(form).text(), initialLabel);
+    }
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    form.close();
 }
 
 void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun_data()

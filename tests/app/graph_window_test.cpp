@@ -60,6 +60,7 @@ private slots:
     void refusedKernelWidthKeepsThePictureAndTheReport_data();
     void refusedKernelWidthKeepsThePictureAndTheReport();
     void saveWritesTheLastDrawingAsABitmapOrSaysWhyNot();
+    void saveRefusesTheDataFileAndTheReport();
     void sgmWindowDrawsTheSgmSample();
 
 private:
@@ -213,6 +214,30 @@ void GraphWindowTest::saveWritesTheLastDrawingAsABitmapOrSaysWhyNot()
     QVERIFY2(dialogs_.errors[0].contains(unwritable), qPrintable(dialogs_.errors[0]));
     QVERIFY(!QFile::exists(unwritable));
     window.close();
+}
+
+void GraphWindowTest::saveRefusesTheDataFileAndTheReport()
+{
+    const QString data = dir_->filePath(QStringLiteral("d.txt"));
+    QFile dataFile(data);
+    QVERIFY(dataFile.open(QIODevice::WriteOnly) && dataFile.write("/\r\n1\r\n2\r\n/\r\n") > 0);
+    dataFile.close();
+    GraphMu window(dialogs_);
+    window.dataFile = data.toStdString();
+    showLoaded(window);
+    dialogs_.saveAnswers = {dir_->path() + QStringLiteral("/./d.txt"), reportPath()};
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(&button(window, "buttonSave"), Qt::LeftButton);
+
+    QVERIFY(dialogs_.messages.isEmpty());
+    QCOMPARE(dialogs_.errors.size(), 2);
+    QVERIFY2(dialogs_.errors[0].contains(QStringLiteral("is the same file as the data file")),
+             qPrintable(dialogs_.errors[0]));
+    QVERIFY2(dialogs_.errors[1].contains(QStringLiteral("is the same file as the report file")),
+             qPrintable(dialogs_.errors[1]));
+    QCOMPARE(reportLines(data), (QStringList{"/", "1", "2", "/"}));
+    window.close();
+    QCOMPARE(closedReport().size(), 3); // the drawing's block, no picture
 }
 
 void GraphWindowTest::sgmWindowDrawsTheSgmSample()

@@ -1,4 +1,5 @@
 // Runs the korvane-batch program as a user would and checks its files and exit status.
+#include "batch_program.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -15,43 +16,12 @@ namespace {
 
 using namespace std::string_literals;
 
+using testing::batchCommand;
+using testing::Outcome;
+using testing::quoted;
+using testing::runBatch;
+using testing::runShell;
 using testing::TempDir;
-
-struct Outcome {
-    int status = -1;
-    std::string output; // stdout and stderr together
-};
-
-// The program under settings whose numbers read "." and ",", as the expected texts do.
-std::string batchCommand()
-{
-    return "LC_ALL=C.UTF-8 " + std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch";
-}
-
-// A shell command line, with stderr sent to stdout by the caller where wanted.
-Outcome runShell(const std::string& command)
-{
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return outcome;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        outcome.output.append(buffer, n);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-Outcome runBatch(const std::string& arguments)
-{
-    return runShell(batchCommand() + " " + arguments + " 2>&1");
-}
-
-std::string quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
 
 const std::string exampleFile = std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt";
 

@@ -1,0 +1,104 @@
+#include "batch/interrupt_handlers.h"
+
+#include "files/unfinished_file.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace Korvane::batch {
+
+namespace {
+
+constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Made before any signal can come: a handler may only write what exists.
+std::string reportName;
+bool newLineFirst = false; // a progress line may be on the terminal
+
+const char* signalName(int signo) noexcept
+{
+    switch (signo) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    default:
+        return "SIGHUP";
+    }
+}
+
+void say(const char* text) noexcept
+{
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n <= 0)
+            return;
+        text += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void onInterrupt(int signo)
+{
+    const unfinished::Outcome outcome = unfinished::removeFromSignalHandler();
+    if (newLineFirst)
+        say("\n");
+    say("korvane-batch: stopped by ");
+    say(signalName(signo));
+    say("; the report ");
+    say(reportName.c_str());
+    switch (outcome) {
+    case unfinished::Outcome::nothingStarted:
+    case unfinished::Outcome::removed:
+        say(" was not changed\n");
+        break;
+    case unfinished::Outcome::published:
+        say(" holds the complete analysis, but graph blocks or pictures may be missing\n");
+        break;
+    case unfinished::Outcome::inPlace:
+        say(" was written in place and may be incomplete\n");
+        break;
+    }
+    // The status a shell expects of this signal: the default action, once unblocked.
+    std::signal(signo, SIG_DFL);
+    ::raise(signo);
+}
+
+sigset_t interruptSet() noexcept
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signo : interrupts)
+        sigaddset(&set, signo);
+    return set;
+}
+
+} // namespace
+
+void installInterruptHandlers(const std::string& reportPath)
+{
+    reportName = reportPath;
+    newLineFirst = ::isatty(STDERR_FILENO) != 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    // Every interrupt waits while one is handled, so that one message is written.
+    action.sa_mask = interruptSet();
+    for (const int signo : interrupts)
+        ::sigaction(signo, &action, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+DeferredInterrupts::DeferredInterrupts() noexcept
+{
+    const sigset_t set = interruptSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+DeferredInterrupts::~DeferredInterrupts()
+{
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+} // namespace Korvane::batch

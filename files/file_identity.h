@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Korvane {
+
+// A file given by its role, for messages: {"the report file", "r.txt"}. An empty path
+// stands for no file and is skipped.
+struct NamedPath {
+    std::string_view role;
+    std::string path;
+};
+
+// The first output that would write over one of the inputs or over an earlier output,
+// as a sentence: "the report file ./d.txt is the same file as the data file /x/d.txt".
+// Nothing when every output is a file of its own. Files are told apart by what they are,
+// not by how they are spelt: the device and inode of a file that exists, else its folder
+// with every link resolved plus its name (a link that points nowhere counts as the file
+// it points to). Outputs may share a character device (/dev/null, a terminal): it is
+// written in place and nothing in it is lost.
+std::optional<std::string> findOutputClash(std::span<const NamedPath> inputs,
+                                           std::span<const NamedPath> outputs);
+
+} // namespace Korvane

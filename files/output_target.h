@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+namespace Korvane {
+
+// What is at an output path now, and how it must be written.
+struct OutputTarget {
+    enum class Kind {
+        absent,  // a new file is made
+        regular, // replaced by a complete new file
+        special, // a device or FIFO: written in place, never replaced
+    };
+    // The file that is written: for a regular or new file the symbolic links are followed,
+    // so that a link stays a link and its target is replaced.
+    std::string path;
+    Kind kind = Kind::absent;
+    struct stat status {}; // of an existing file
+};
+
+// Throws OutputFileError for a folder, which no output may be, and for a path the system
+// cannot look at.
+OutputTarget findOutputTarget(const std::string& path);
+
+// Opens a device or FIFO for writing in place. A FIFO that no program reads from is
+// refused at once, instead of waiting for a reader. Returns the descriptor; throws
+// OutputFileError.
+int openInPlace(const OutputTarget& target);
+
+} // namespace Korvane

@@ -1,0 +1,60 @@
+#pragma once
+
+// Runs the korvane-batch program as a user would.
+#include <cstdio>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace Korvane::testing {
+
+struct Outcome {
+    int status = -1;
+    std::string output; // stdout and stderr together
+};
+
+// The program under settings whose numbers read "." and ",", as the expected texts do.
+inline std::string batchCommand()
+{
+    return "env LC_ALL=C.UTF-8 " + std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch";
+}
+
+inline std::string quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+// Runs a shell command line and waits for it; stderr goes to stdout where the caller says so.
+inline Outcome runShell(const std::string& command)
+{
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return outcome;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        outcome.output.append(buffer, n);
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// Runs the program with the arguments (shell words) and waits for it.
+inline Outcome runBatch(const std::string& arguments)
+{
+    return runShell(batchCommand() + " " + arguments + " 2>&1");
+}
+
+// Starts the program with the arguments (shell words), its stdout and stderr going to the
+// file `log`; returns its process id, or -1. The caller waits for it.
+inline pid_t startBatch(const std::string& arguments, const std::string& log)
+{
+    const std::string command = "exec " + batchCommand() + " " + arguments + " >" + quoted(log) + " 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return -1;
+    return pid;
+}
+
+} // namespace Korvane::testing

@@ -1,0 +1,89 @@
+#include "files/file_identity.h"
+
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Data file d.txt in a folder that also holds sub/ and the links to both.
+class FileIdentity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::writeBytes(file("d.txt"), "data\n");
+        fs::create_directory(dir_.path() / "sub");
+        fs::create_symlink("d.txt", dir_.path() / "link.txt");
+        fs::create_hard_link(dir_.path() / "d.txt", dir_.path() / "hard.txt");
+        fs::create_directory_symlink("sub", dir_.path() / "sublink");
+        fs::create_symlink("nowhere.txt", dir_.path() / "dangling.txt");
+    }
+
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+    std::optional<std::string> clash(const std::string& data, const std::string& report,
+                                     const std::string& picture = {}) const
+    {
+        const NamedPath inputs[] = {{"the data file", data}};
+        const NamedPath outputs[] = {{"the report file", report}, {"the picture", picture}};
+        return findOutputClash(inputs, outputs);
+    }
+
+    testing::TempDir dir_;
+};
+
+TEST_F(FileIdentity, CatchesEverySpellingOfOneFile)
+{
+    const std::string data = file("d.txt");
+    const std::string sameFile[] = {
+        data,
+        dir_.path().string() + "/./d.txt",
+        dir_.path().string() + "/sub/../d.txt",
+        file("link.txt"),
+        file("hard.txt"),
+        file("sublink/../d.txt"), // ".." of a linked folder is its target's parent
+    };
+    for (const std::string& report : sameFile) {
+        const auto found = clash(data, report);
+        ASSERT_TRUE(found) << report;
+        EXPECT_EQ(*found, "the report file " + report + " is the same file as the data file " + data);
+    }
+}
+
+TEST_F(FileIdentity, CatchesNewFilesByFolderAndName)
+{
+    const std::string data = file("d.txt");
+    const struct {
+        std::string report, picture;
+        bool same;
+    } cases[] = {
+        {file("new.txt"), file("./new.txt"), true},
+        {file("sub/new.txt"), file("sublink/new.txt"), true},
+        {file("nowhere.txt"), file("dangling.txt"), true}, // the link makes the file it names
+        {file("new.txt"), file("sub/new.txt"), false},
+        {file("new.txt"), file("new.bmp"), false},
+    };
+    for (const auto& c : cases) {
+        const auto found = clash(data, c.report, c.picture);
+        EXPECT_EQ(found.has_value(), c.same) << c.report << " " << c.picture;
+        if (found) {
+            EXPECT_EQ(*found, "the picture " + c.picture + " is the same file as the report file " + c.report);
+        }
+    }
+}
+
+TEST_F(FileIdentity, LetsOutputsShareACharacterDeviceButNotTheInput)
+{
+    EXPECT_FALSE(clash(file("d.txt"), "/dev/null", "/dev/null"));
+    EXPECT_TRUE(clash("/dev/null", file("r.txt"), "/dev/null"));
+    EXPECT_FALSE(clash(file("d.txt"), file("r.txt"))); // and no picture at all
+}
+
+} // namespace
+} // namespace Korvane

@@ -1,0 +1,174 @@
+#include "files/output_file.h"
+
+#include "files/output_file_error.h"
+#include "files/unfinished_file.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
+
+void put(const OutputFile& file, std::string_view bytes)
+{
+    ASSERT_EQ(::write(file.descriptor(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+std::set<std::string> namesIn(const TempDir& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t permissions(const std::string& path)
+{
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(OutputFile, ReplacesAnExistingFileWholeOnlyWhenPublished)
+{
+    TempDir dir;
+    const std::string path = dir.file("r.txt");
+    writeBytes(path, "the old report, longer than the new\n");
+    ::chmod(path.c_str(), 0640);
+    {
+        OutputFile file(path);
+        put(file, "new\n");
+        EXPECT_EQ(readBytes(path), "the old report, longer than the new\n");
+        EXPECT_EQ(namesIn(dir).size(), 2u); // the temporary file beside it
+        file.publish();
+        EXPECT_EQ(readBytes(path), "new\n");
+        put(file, "appended\n");
+        file.close();
+    }
+    EXPECT_EQ(readBytes(path), "new\nappended\n");
+    EXPECT_EQ(permissions(path), 0640u);
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"r.txt"});
+}
+
+TEST(OutputFile, LeavesNothingOfAFileThatIsNotPublished)
+{
+    TempDir dir;
+    const std::string path = dir.file("r.txt");
+    writeBytes(path, "old\n");
+    const std::string fresh = dir.file("fresh.txt");
+    {
+        OutputFile replacing(path);
+        put(replacing, "new\n");
+        OutputFile making(fresh);
+        making.close(); // closing is not publishing
+    }
+    EXPECT_EQ(readBytes(path), "old\n");
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"r.txt"});
+}
+
+TEST(OutputFile, AnInterruptedFileIsRemovedFromTheSignalHandlerRecord)
+{
+    TempDir dir;
+    const std::string path = dir.file("r.txt");
+    writeBytes(path, "old\n");
+    OutputFile file(path);
+    put(file, "new\n");
+    EXPECT_EQ(unfinished::removeFromSignalHandler(), unfinished::Outcome::removed);
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"r.txt"});
+    EXPECT_EQ(readBytes(path), "old\n");
+}
+
+TEST(OutputFile, KeepsALinkAndReplacesItsTarget)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    const std::string target = dir.file("real/r.txt");
+    writeBytes(target, "old\n");
+    const std::string link = dir.file("r.txt");
+    fs::create_symlink("real/r.txt", link);
+    OutputFile file(link);
+    put(file, "new\n");
+    file.publish();
+    file.close();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(target), "new\n");
+}
+
+TEST(OutputFile, ANewFileGetsTheUsualPermissions)
+{
+    TempDir dir;
+    const mode_t old = ::umask(027);
+    {
+        OutputFile file(dir.file("new.txt"));
+        file.publish();
+    }
+    ::umask(old);
+    EXPECT_EQ(permissions(dir.file("new.txt")), 0640u);
+}
+
+TEST(OutputFile, WritesAFifoInPlaceAndRefusesOneWithoutReader)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        OutputFile file(fifo);
+        FAIL() << "a FIFO without a reader was opened";
+    } catch (const OutputFileError& e) {
+        EXPECT_STREQ(e.what(), "it is a FIFO that no program is reading from");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    // A reader that is already waiting, as a shell's "cat fifo" would be.
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    auto received = std::async(std::launch::async, [&] {
+        ::fcntl(readEnd, F_SETFL, 0);
+        std::string bytes;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        ::close(readEnd);
+        return bytes;
+    });
+    {
+        OutputFile file(fifo);
+        put(file, "through the pipe\n");
+        file.publish();
+        file.close();
+    }
+    EXPECT_EQ(received.get(), "through the pipe\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"fifo"});
+}
+
+TEST(OutputFile, RefusesAFolderAndAFileItMayNotWrite)
+{
+    TempDir dir;
+    EXPECT_THROW(OutputFile file(dir.path().string()), OutputFileError);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const std::string locked = dir.file("locked.txt");
+    writeBytes(locked, "keep\n");
+    ::chmod(locked.c_str(), 0444);
+    EXPECT_THROW(OutputFile file(locked), OutputFileError);
+    EXPECT_EQ(readBytes(locked), "keep\n");
+}
+
+} // namespace
+} // namespace Korvane
