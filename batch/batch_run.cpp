@@ -120,7 +120,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << e.what() << leftBehind(report, options.reportFile) << '\n';
         return 1;
     } catch (const std::bad_alloc&) {
-        err << program << "not enough memory to run the analysis of " << dataFile << '\n';
+        err << program << "not enough memory to run the analysis of " << dataFile
+            << leftBehind(report, options.reportFile) << '\n';
         return 1;
     }
     out << options.reportFile << " was saved.\n";
