@@ -96,7 +96,8 @@ void OutputFile::createTemporary()
         // new file is this user's, as a file written anew would be.
         [[maybe_unused]] const bool kept = ::fchown(fd_, old.st_uid, old.st_gid) == 0 ||
                                            ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) == 0;
-        if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+        // The permission bits only: a set-user-ID bit must not pass to new contents.
+        if (::fchmod(fd_, old.st_mode & 0777) != 0) {
             const int error = errno;
             discard();
             throw OutputFileError(std::strerror(error));
