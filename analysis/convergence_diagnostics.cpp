@@ -3,11 +3,14 @@
 #include <boost/math/distributions/normal.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <limits>
-#include <numeric>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace Korvane {
 
@@ -81,51 +84,127 @@ std::optional<ChainMoments> chainMoments(ChainSet chains)
     return moments;
 }
 
-// The pooled draws, the chains one after another, and the order that sorts them.
-struct Pooled {
-    std::vector<double> values;
-    std::vector<std::uint32_t> order;
+// Consecutive equal draws of one chain, which a Metropolis chain has wherever it rejected:
+// the value, where the run starts in the pooled draws (the chains laid one after another)
+// and how long it is. Sorting runs instead of draws sorts less than half as many items.
+struct Run {
+    double value;
+    std::uint32_t first;
+    std::uint32_t count;
 };
 
-Pooled pooled(ChainSet chains)
+bool byValue(const Run& a, const Run& b) noexcept
 {
-    Pooled p;
-    for (std::span<const double> chain : chains)
-        p.values.insert(p.values.end(), chain.begin(), chain.end());
-    p.order.resize(p.values.size());
-    std::iota(p.order.begin(), p.order.end(), 0u);
-    std::sort(p.order.begin(), p.order.end(),
-              [&v = p.values](std::uint32_t a, std::uint32_t b) { return v[a] < v[b]; });
-    return p;
+    return a.value < b.value;
 }
 
-std::vector<double> normalScores(const std::vector<double>& values,
-                                 const std::vector<std::uint32_t>& order)
+// The runs of the pooled draws in ascending order of value. Each chain is sorted on a
+// thread of its own and the sorted chains are merged.
+std::vector<Run> sortedPool(ChainSet chains)
 {
-    const boost::math::normal_distribution<double> normal;
-    const std::size_t s = values.size();
-    const double denominator = static_cast<double>(s) + 0.25;
-    std::vector<double> z(s);
-    for (std::size_t i = 0; i < s;) {
-        std::size_t j = i + 1;
-        while (j < s && values[order[j]] == values[order[i]])
-            ++j;
-        // Ranks i + 1 to j share their average.
-        const double rank = (static_cast<double>(i + 1) + static_cast<double>(j)) / 2.0;
+    std::vector<Run> pool;
+    std::vector<std::size_t> bounds{0};
+    std::uint32_t index = 0;
+    for (std::span<const double> chain : chains) {
+        for (std::size_t i = 0; i < chain.size(); ++index) {
+            std::size_t j = i + 1;
+            while (j < chain.size() && chain[j] == chain[i])
+                ++j;
+            pool.push_back({chain[i], index, static_cast<std::uint32_t>(j - i)});
+            index += static_cast<std::uint32_t>(j - i - 1);
+            i = j;
+        }
+        bounds.push_back(pool.size());
+    }
+    const auto at = [&](std::size_t c) {
+        return pool.begin() + static_cast<std::ptrdiff_t>(bounds[std::min(c, chains.size())]);
+    };
+
+    std::atomic<std::size_t> next = 0;
+    const auto sortChains = [&] {
+        for (std::size_t c; (c = next.fetch_add(1)) < chains.size();)
+            std::sort(at(c), at(c + 1), byValue);
+    };
+    {
+        const std::size_t helpers =
+            std::min<std::size_t>(chains.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+        std::vector<std::jthread> threads;
+        try {
+            for (std::size_t t = 0; t < helpers; ++t)
+                threads.emplace_back(sortChains);
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread sorts the rest.
+        }
+        sortChains();
+    }
+    for (std::size_t width = 1; width < chains.size(); width *= 2) {
+        for (std::size_t c = 0; c + width < chains.size(); c += 2 * width)
+            std::inplace_merge(at(c), at(c + width), at(c + 2 * width), byValue);
+    }
+    return pool;
+}
+
+// |x - centre| of the sorted runs, in ascending order: the two sides of the centre merged
+// outwards instead of sorted again. Rounding keeps each side's distances monotone.
+std::vector<Run> foldedPool(const std::vector<Run>& sorted, double centre)
+{
+    const auto above = std::upper_bound(sorted.begin(), sorted.end(), centre,
+                                        [](double c, const Run& r) { return c < r.value; });
+    auto low = std::make_reverse_iterator(above);
+    auto high = above;
+    std::vector<Run> folded;
+    folded.reserve(sorted.size());
+    while (low != sorted.rend() || high != sorted.end()) {
+        const bool takeLow = high == sorted.end() ||
+                             (low != sorted.rend() && centre - low->value <= high->value - centre);
+        const Run& r = takeLow ? *low++ : *high++;
+        folded.push_back({std::fabs(r.value - centre), r.first, r.count});
+    }
+    return folded;
+}
+
+// Without promotion to long double: the scores need no more than double precision, and
+// the long double inverse error function would take most of the diagnostics' time.
+using NormalDistribution = boost::math::normal_distribution<
+    double, boost::math::policies::policy<boost::math::policies::promote_double<false>>>;
+
+std::vector<double> normalScores(const std::vector<Run>& sorted, std::size_t draws)
+{
+    const NormalDistribution normal;
+    const double denominator = static_cast<double>(draws) + 0.25;
+    std::vector<double> z(draws);
+    std::size_t below = 0; // draws of smaller value
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        std::size_t tied = 0;
+        for (; j < sorted.size() && sorted[j].value == sorted[i].value; ++j)
+            tied += sorted[j].count;
+        // Ranks below + 1 to below + tied share their average.
+        const double rank = static_cast<double>(below) + static_cast<double>(tied + 1) / 2.0;
         const double score = boost::math::quantile(normal, (rank - 0.375) / denominator);
         for (std::size_t k = i; k < j; ++k)
-            z[order[k]] = score;
+            std::fill_n(z.begin() + sorted[k].first, sorted[k].count, score);
+        below += tied;
         i = j;
     }
     return z;
 }
 
-double sortedQuantile(const Pooled& p, double q)
+std::vector<double> valuesOf(const std::vector<Run>& pool, std::size_t draws)
 {
-    std::vector<double> sorted(p.order.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i)
-        sorted[i] = p.values[p.order[i]];
-    return interpolatedQuantile(sorted, q);
+    std::vector<double> values;
+    values.reserve(draws);
+    for (const Run& r : pool)
+        values.insert(values.end(), r.count, r.value);
+    return values;
+}
+
+std::size_t drawCount(ChainSet chains)
+{
+    std::size_t n = 0;
+    for (std::span<const double> chain : chains)
+        n += chain.size();
+    return n;
 }
 
 double splitEss(std::span<const double> flat, std::size_t chainCount)
@@ -212,8 +291,7 @@ std::vector<std::span<const double>> splitInHalves(ChainSet chains)
 
 std::vector<double> rankNormalised(ChainSet chains)
 {
-    const Pooled p = pooled(chains);
-    return normalScores(p.values, p.order);
+    return normalScores(sortedPool(chains), drawCount(chains));
 }
 
 std::vector<double> indicatorAtMost(ChainSet chains, double threshold)
@@ -249,22 +327,32 @@ double interpolatedQuantile(std::span<const double> sorted, double p)
 ConvergenceDiagnostics convergenceDiagnostics(ChainSet chains)
 {
     const std::size_t k = chains.size();
-    const Pooled p = pooled(chains);
-    const std::vector<double> z = normalScores(p.values, p.order);
+    const std::size_t draws = drawCount(chains);
+    const std::vector<Run> pool = sortedPool(chains);
+    const std::vector<double> sorted = valuesOf(pool, draws);
 
-    const double median = sortedQuantile(p, 0.5);
-    std::vector<double> folded(p.values.size());
-    for (std::size_t i = 0; i < folded.size(); ++i)
-        folded[i] = std::fabs(p.values[i] - median);
-    const std::vector<double> zFolded = rankNormalised(chainsOf(folded, 1));
+    // Three independent parts, each on a thread of its own.
+    struct Pair {
+        double first;
+        double second;
+    };
+    auto bulk = std::async(std::launch::async, [&] {
+        const std::vector<double> z = normalScores(pool, draws);
+        return Pair{splitEss(z, k), splitRhat(z, k)};
+    });
+    auto folded = std::async(std::launch::async, [&] {
+        const double median = interpolatedQuantile(sorted, 0.5);
+        return splitRhat(normalScores(foldedPool(pool, median), draws), k);
+    });
+    const double lowTail = splitEss(indicatorAtMost(chains, interpolatedQuantile(sorted, 0.05)), k);
+    const double highTail = splitEss(indicatorAtMost(chains, interpolatedQuantile(sorted, 0.95)), k);
+    const Pair bulkResult = bulk.get();
+    const double foldedRhat = folded.get();
 
     ConvergenceDiagnostics d;
-    d.essBulk = splitEss(z, k);
-    const double lowTail = splitEss(indicatorAtMost(chains, sortedQuantile(p, 0.05)), k);
-    const double highTail = splitEss(indicatorAtMost(chains, sortedQuantile(p, 0.95)), k);
+    d.essBulk = bulkResult.first;
     d.essTail = std::isnan(lowTail) || std::isnan(highTail) ? notANumber : std::min(lowTail, highTail);
-    const double bulkRhat = splitRhat(z, k);
-    const double foldedRhat = splitRhat(zFolded, k);
+    const double bulkRhat = bulkResult.second;
     d.rhat = std::isnan(bulkRhat) || std::isnan(foldedRhat) ? notANumber : std::max(bulkRhat, foldedRhat);
     return d;
 }

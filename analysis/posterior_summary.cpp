@@ -3,6 +3,8 @@
 #include "analysis/analysis_run.h"
 #include "analysis/monte_carlo_error.h"
 
+#include <future>
+
 namespace Korvane {
 
 Interval highestDensityInterval95(std::span<const double> sorted)
@@ -29,11 +31,14 @@ ParameterSummary summariseDraws(const ParameterDraws& draws)
     s.q3 = reportQuantile(sorted, 0.75);
     s.ci95 = {reportQuantile(sorted, 0.025), reportQuantile(sorted, 0.975)};
     s.hdi95 = highestDensityInterval95(sorted);
-    s.convergence = convergenceDiagnostics(draws.chains);
+    // The diagnostics of all chains beside the errors of the first.
+    auto convergence = std::async(std::launch::async,
+                                  [&draws] { return convergenceDiagnostics(draws.chains); });
     s.mcseMean = mcseMean(draws.firstChain);
     s.mcseMedian = mcseQuantile(draws.firstChain, sorted, 0.5, s.median);
     s.mcseCi95 = {mcseQuantile(draws.firstChain, sorted, 0.025, s.ci95.lower),
                   mcseQuantile(draws.firstChain, sorted, 0.975, s.ci95.upper)};
+    s.convergence = convergence.get();
     return s;
 }
 

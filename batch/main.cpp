@@ -39,6 +39,9 @@ int main(int argc, char** argv)
     case CommandLine::Action::help:
         std::cout << usageText();
         return 0;
+    case CommandLine::Action::version:
+        std::cout << versionText() << '\n';
+        return 0;
     case CommandLine::Action::usageError:
         std::cerr << "korvane-batch: " << command.error << "\n\n" << usageText();
         return 2;
@@ -47,7 +50,7 @@ int main(int argc, char** argv)
     }
 
     Korvane::ProgressDisplayFactory progress;
-    if (isatty(STDERR_FILENO))
+    if (!command.options.quiet && isatty(STDERR_FILENO))
         progress = [] { return std::make_unique<TerminalProgress>(stderr); };
 
     PictureSaver savePicture;
