@@ -18,26 +18,27 @@ namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-// (1 / N) sum of d[i] d[i + lag]: four partial sums, so that the loop vectorises without
-// reassociation by the compiler.
-double autocovariance(std::span<const double> d, std::size_t lag) noexcept
+// (1 / N) sum of (x[i] - mean) (x[i + lag] - mean), centred as it goes rather than on a
+// copy, which would double the memory of many long chains: four partial sums, so that the
+// loop vectorises without reassociation by the compiler.
+double autocovariance(std::span<const double> x, double mean, std::size_t lag) noexcept
 {
-    const std::size_t count = d.size() - lag;
+    const std::size_t count = x.size() - lag;
     double acc[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         for (std::size_t k = 0; k < 4; ++k)
-            acc[k] += d[i + k] * d[i + k + lag];
+            acc[k] += (x[i + k] - mean) * (x[i + k + lag] - mean);
     }
     for (; i < count; ++i)
-        acc[0] += d[i] * d[i + lag];
-    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) / static_cast<double>(d.size());
+        acc[0] += (x[i] - mean) * (x[i + lag] - mean);
+    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) / static_cast<double>(x.size());
 }
 
-// The chains centred on their own means, with the within-chain variance W and the
-// pooled estimate var+ of the posterior variance.
+// The chains' own means, the within-chain variance W and the pooled estimate var+ of the
+// posterior variance.
 struct ChainMoments {
-    std::vector<std::vector<double>> centred;
+    std::vector<double> means;
     double meanVar = 0.0;
     double varPlus = 0.0;
 };
@@ -49,7 +50,6 @@ std::optional<ChainMoments> chainMoments(ChainSet chains)
     const std::size_t n = chains[0].size();
     const double dn = static_cast<double>(n);
     ChainMoments moments;
-    std::vector<double> chainMeans;
     double sumVar = 0.0;
     for (std::span<const double> chain : chains) {
         if (chain.size() != n)
@@ -58,26 +58,22 @@ std::optional<ChainMoments> chainMoments(ChainSet chains)
         for (double v : chain)
             sum += v;
         const double mean = sum / dn;
-        std::vector<double> d(chain.begin(), chain.end());
-        for (double& v : d)
-            v -= mean;
-        const double var = autocovariance(d, 0) * dn / (dn - 1.0);
+        const double var = autocovariance(chain, mean, 0) * dn / (dn - 1.0);
         if (!std::isfinite(var) || !(var > 0.0))
             return std::nullopt;
-        chainMeans.push_back(mean);
         sumVar += var;
-        moments.centred.push_back(std::move(d));
+        moments.means.push_back(mean);
     }
     const double m = static_cast<double>(chains.size());
     moments.meanVar = sumVar / m;
     moments.varPlus = moments.meanVar * (dn - 1.0) / dn;
     if (chains.size() > 1) {
         double sum = 0.0;
-        for (double v : chainMeans)
+        for (double v : moments.means)
             sum += v;
         const double grand = sum / m;
         double squares = 0.0;
-        for (double v : chainMeans)
+        for (double v : moments.means)
             squares += (v - grand) * (v - grand);
         moments.varPlus += squares / (m - 1.0);
     }
@@ -229,8 +225,8 @@ double effectiveSampleSize(ChainSet chains)
     const std::size_t n = chains[0].size();
     const auto rhoAt = [&](std::size_t lag) {
         double sum = 0.0;
-        for (const std::vector<double>& d : moments->centred)
-            sum += autocovariance(d, lag);
+        for (std::size_t c = 0; c < chains.size(); ++c)
+            sum += autocovariance(chains[c], moments->means[c], lag);
         const double meanAcov = sum / static_cast<double>(chains.size());
         return 1.0 - (moments->meanVar - meanAcov) / moments->varPlus;
     };

@@ -7,6 +7,7 @@
 #include "analysis/report_writer.h"
 #include "analysis/text_line_reader.h"
 #include "batch/extra_chains.h"
+#include "batch/output_clash.h"
 #include "batch/summary_outputs.h"
 #include "common/posterior_store.h"
 
@@ -42,6 +43,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
 {
     if ((!options.muPicture.empty() || !options.sgmPicture.empty()) && !savePicture) {
         err << program << "this build cannot write pictures (it was built without Qt)\n";
+        return 2;
+    }
+
+    if (const std::string clash = summaryOutputClash(options); !clash.empty()) {
+        err << program << clash << '\n';
         return 2;
     }
 

@@ -401,6 +401,38 @@ TEST(KorvaneBatch, WrongUsageExitsWithTwoAndWritesNoFile)
     }
 }
 
+TEST(KorvaneBatch, RefusesASummaryOrDrawsFileThatIsAnotherFileOfTheRun)
+{
+    TempDir dir;
+    const std::string data = dir.file("data.txt");
+    std::filesystem::copy_file(exampleFile, data);
+    std::filesystem::create_symlink(data, dir.file("link.txt"));
+    const std::string original = testing::readBytes(data);
+    const std::string report = dir.file("report.txt");
+    testing::writeBytes(report, "an earlier report\r\n");
+    const std::string files = " " + quoted(data) + " " + quoted(report);
+    struct Case {
+        std::string options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--summary " + quoted(data), "--summary names the same file as the data file"},
+        {"--draws " + quoted(dir.file("link.txt")), "--draws names the same file as the data file"},
+        {"--summary " + quoted(dir.file("./report.txt")), "--summary names the same file as the report"},
+        {"--summary " + quoted(dir.file("x")) + " --draws " + quoted(dir.file("x")),
+         "--summary names the same file as --draws"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Outcome run = runBatch(c.options + files);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find("korvane-batch: " + c.message), std::string::npos) << run.output;
+        EXPECT_EQ(testing::readBytes(data), original);
+        EXPECT_EQ(testing::readBytes(report), "an earlier report\r\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+    }
+}
+
 TEST(KorvaneBatch, PrintsTheVersionOfTheSummary)
 {
     const Outcome run = runBatch("--version");
