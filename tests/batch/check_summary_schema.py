@@ -7,7 +7,11 @@ import subprocess
 import sys
 import tempfile
 
-import jsonschema
+try:
+    import jsonschema
+except ImportError:
+    print("python3-jsonschema is not installed: skipped")
+    sys.exit(77)
 
 program, source = sys.argv[1], sys.argv[2]
 with open(os.path.join(source, "docs", "summary.schema.json"), encoding="utf-8") as f:
