@@ -23,13 +23,6 @@ std::unique_ptr<ProgressDisplay> makeDisplay(const ProgressDisplayFactory& progr
     return progress ? progress() : nullptr;
 }
 
-// Element trunc(n_data * p) of a sorted sample; no interpolation.
-double quantile(const std::vector<double>& sorted, double p)
-{
-    const auto index = static_cast<std::size_t>(static_cast<double>(cmmn::n_data) * p);
-    return sorted[index];
-}
-
 struct ChainSummary {
     double meanMu;
     double meanSgm;
@@ -65,6 +58,12 @@ TuningNotConverged::TuningNotConverged(int stages)
                          std::to_string(stages) + " tuning stages"),
       stages_(stages)
 {
+}
+
+double reportQuantile(std::span<const double> sorted, double p)
+{
+    const auto index = static_cast<std::size_t>(static_cast<double>(sorted.size()) * p);
+    return sorted[index];
 }
 
 SampleStatistics sampleStatistics(std::span<const double> x) noexcept
@@ -153,7 +152,7 @@ MainChain runMainChain(const AnalysisResult& tuned, std::span<const double> obse
 
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
-                           int stageLimit)
+                           int stageLimit, const TunedCallback& onTuned)
 {
     // Data the tuning could never end with must not get this far; refuse before writing.
     checkObservations(observations);
@@ -209,6 +208,8 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
         }
     } while (ck != 0);
     start.stages = k;
+    if (onTuned)
+        onTuned(run);
 
     report::writeMainRunHeading(fout);
     {
@@ -218,8 +219,10 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
         run.rateMu = chain.rateMu;
         run.rateSgm = chain.rateSgm;
         cmmn::n_data = mainRunIterations;
-        cmmn::smpl_mu = std::move(chain.mu);
-        cmmn::smpl_sgm = std::move(chain.sgm);
+        cmmn::smpl_mu = chain.mu;
+        cmmn::smpl_sgm = chain.sgm;
+        run.drawsMu = std::move(chain.mu);
+        run.drawsSgm = std::move(chain.sgm);
     }
     report::writePosteriorMeans(fout, run.meanMu, run.meanSgm, run.rateMu, run.rateSgm);
 
@@ -227,9 +230,9 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     cmmn::qSort(cmmn::smpl_sgm, 0, cmmn::n_data - 1);
 
     const auto writeQuantilesOf = [&fout](const char* parameter, const std::vector<double>& sorted) {
-        report::writeQuantiles(fout, parameter, quantile(sorted, 0.25), quantile(sorted, 0.5),
-                               quantile(sorted, 0.75), quantile(sorted, 0.025),
-                               quantile(sorted, 0.975));
+        report::writeQuantiles(fout, parameter, reportQuantile(sorted, 0.25),
+                               reportQuantile(sorted, 0.5), reportQuantile(sorted, 0.75),
+                               reportQuantile(sorted, 0.025), reportQuantile(sorted, 0.975));
     };
     writeQuantilesOf("mu", cmmn::smpl_mu);
     writeQuantilesOf("sgm", cmmn::smpl_sgm);

@@ -4,6 +4,7 @@
 #include "sampler/observation_scale.h"
 #include "sampler/progress_display.h"
 
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,9 @@ struct SampleStatistics {
 
 // Mean and standard deviation, summed in index order as the report prints them.
 SampleStatistics sampleStatistics(std::span<const double> x) noexcept;
+
+// Element trunc(N p) of a sorted sample of N, the report's quantile; no interpolation.
+double reportQuantile(std::span<const double> sorted, double p);
 
 // Throws DataRefused for data the tuning could never end with or whose posterior is not
 // proper: fewer than three observations, all observations equal, a mean or a standard
@@ -86,7 +90,16 @@ struct AnalysisResult {
     double meanSgm = 0.0;
     double rateMu = 0.0;
     double rateSgm = 0.0;
+    // The main run's draws in iteration order, in the observations' units; the posterior
+    // sample store holds them sorted.
+    std::vector<double> drawsMu;
+    std::vector<double> drawsSgm;
 };
+
+// Called once the tuning has ended, before the main run, so that further main runs from
+// the same start can run beside it. The result holds the tuning and the start only, and
+// lives on only until runAnalysis returns: keep a copy of what is needed.
+using TunedCallback = std::function<void(const AnalysisResult&)>;
 
 // The analysis from the observations to the posterior quantiles: writes the report from
 // its header to the quantile section of sgm, publishes it and fills the posterior sample
@@ -98,7 +111,7 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
 // The same with another limit on the number of tuning stages.
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
-                           int stageLimit);
+                           int stageLimit, const TunedCallback& onTuned = {});
 
 // One main run of mainRunIterations from the tuned start on jump-ahead substream `jump`
 // (the analysis's own main run is jump start.stages). `observations` are the data in the

@@ -296,4 +296,16 @@ std::string alignRight(std::string_view text, std::size_t width)
     return result;
 }
 
+char* formatShortest(char* first, char* last, double value) noexcept
+{
+    return std::to_chars(first, last, value).ptr;
+}
+
+std::string formatShortest(double value)
+{
+    // 24 characters hold the longest shortest form, "-2.2250738585072014e-308".
+    char buffer[32];
+    return std::string(buffer, formatShortest(buffer, buffer + sizeof buffer, value));
+}
+
 } // namespace Korvane

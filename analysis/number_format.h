@@ -21,6 +21,11 @@ std::string formatFixed(double value, int decimals,
 // digits, positional for exponents from -4 to 14, else "1E-05" / "1.5E+20".
 std::string formatGeneral(double value, const RegionalSymbols& symbols = RegionalSymbols::user());
 
+// The shortest decimal that reads back as the same double, in "C" notation whatever the
+// settings: "0.1", "52", "1e-05", "-2.5e+300"; "nan" and "inf" for those values.
+std::string formatShortest(double value);
+char* formatShortest(char* first, char* last, double value) noexcept;
+
 // Blanks on the left up to `width` characters; a longer text is returned whole.
 std::string alignRight(std::string_view text, std::size_t width = 10);
 

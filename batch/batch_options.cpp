@@ -1,7 +1,10 @@
 #include "batch/batch_options.h"
 
-#include "batch/version.h"
+#include "common/version.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -9,26 +12,72 @@ namespace Korvane::batch {
 
 namespace {
 
+bool parseWhole(std::string_view digits, int low, int high, int& value)
+{
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    return ec == std::errc() && ptr == end && !digits.empty() && digits[0] != '-' &&
+           value >= low && value <= high;
+}
+
 bool parseSize(std::string_view text, int& width, int& height)
 {
     const auto x = text.find('x');
     if (x == std::string_view::npos)
         return false;
-    const auto number = [](std::string_view digits, int& value) {
-        const char* end = digits.data() + digits.size();
-        const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-        return ec == std::errc() && ptr == end && !digits.empty() && digits[0] != '-' &&
-               value >= 1 && value <= 20000;
-    };
-    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+    return parseWhole(text.substr(0, x), 1, 20000, width) &&
+           parseWhole(text.substr(x + 1), 1, 20000, height);
+}
+
+// CLI11's words for the mistakes a user makes most, in the runner's own.
+std::string explain(const CLI::ParseError& e)
+{
+    const std::string what = e.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const auto colon = what.find(": ");
+        const std::string extras = colon == std::string::npos ? what : what.substr(colon + 2);
+        return (extras.starts_with("-") && extras != "-" ? "unknown option " : "unexpected argument ") +
+               extras;
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        const auto colon = what.find(':');
+        if (what.find("missing") != std::string::npos && colon != std::string::npos)
+            return what.substr(0, colon) + " needs a value";
+        if (colon != std::string::npos)
+            return what.substr(0, colon) + " may be given once";
+    }
+    return what;
+}
+
+std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<std::string>& files,
+                        const std::string& size, const std::string& chains)
+{
+    for (const auto& [name, value] : {std::pair{"--mu-picture", &o.muPicture},
+                                      std::pair{"--sgm-picture", &o.sgmPicture},
+                                      std::pair{"--summary", &o.summaryFile},
+                                      std::pair{"--draws", &o.drawsFile}}) {
+        if (app.count(name) > 0 && value->empty())
+            return std::string(name) + " needs a file name, not an empty text";
+    }
+    if (!size.empty() && !parseSize(size, o.pictureWidth, o.pictureHeight))
+        return "--picture-size needs WIDTHxHEIGHT in pixels, such as 1000x600, not \"" + size + "\"";
+    if (!chains.empty() && !parseWhole(chains, 1, maxChains, o.chains))
+        return "--chains needs a whole number from 1 to " + std::to_string(maxChains) + ", not \"" +
+               chains + "\"";
+    if (o.summaryFile == "-" && o.drawsFile == "-")
+        return "--summary and --draws cannot both go to standard output";
+    if (files.size() != 2)
+        return "expected DATA_FILE and REPORT_FILE";
+    o.dataFile = files[0];
+    o.reportFile = files[1];
+    return {};
 }
 
 } // namespace
 
 std::string usageText()
 {
-    return "Usage: korvane-batch [--mu-picture FILE] [--sgm-picture FILE] [--picture-size WxH]\n"
-           "                     [--] DATA_FILE REPORT_FILE\n"
+    return "Usage: korvane-batch [OPTIONS] [--] DATA_FILE REPORT_FILE\n"
            "\n"
            "Estimates the mean (mu) and standard deviation (sgm) of the observations in\n"
            "DATA_FILE, writes the report to REPORT_FILE, and draws both posterior densities\n"
@@ -38,72 +87,70 @@ std::string usageText()
            "  --mu-picture FILE    also save the graph of mu (PNG for a \".png\" name, else BMP)\n"
            "  --sgm-picture FILE   also save the graph of sgm\n"
            "  --picture-size WxH   picture size in pixels (default 1000x600)\n"
+           "  --summary FILE       also write a JSON summary with convergence diagnostics and\n"
+           "                       the exact posterior (\"-\": standard output)\n"
+           "  --draws FILE         also write the main runs' draws as CSV (\"-\": standard output)\n"
+           "  --chains K           K main runs (1 to 64, default 1) for the summary's R-hat and\n"
+           "                       effective sample sizes and for --draws; the report and the\n"
+           "                       graphs come from the first\n"
+           "  --quiet              no progress line on the terminal\n"
+           "  --version            show the version\n"
            "  --help               show this text\n"
-           "  --version            show the program's version\n"
            "  --                   end of the options: what follows are file names, even\n"
            "                       names that begin with \"-\"\n"
            "\n"
-           "Exit status: 0 when the report was saved, 1 when the data or a file failed,\n"
+           "With --summary - or --draws -, standard output holds that file alone and the\n"
+           "\"... was saved.\" lines go to standard error. The report is the same with and\n"
+           "without these options.\n"
+           "\n"
+           "Exit status: 0 when every file was saved, 1 when the data or a file failed,\n"
            "2 for wrong usage.\n";
 }
 
 std::string versionText()
 {
-    return "korvane-batch " + std::string(programVersion) + "\n";
+    return "korvane-batch " + std::string(version) + "\n";
 }
 
 CommandLine parseCommandLine(std::span<const std::string_view> args)
 {
     CommandLine result;
-    std::vector<std::string_view> positional;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (optionsEnded) {
-            positional.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true; // a file name may begin with "-"
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            result.action = CommandLine::Action::help;
-            return result;
-        }
-        if (arg == "--version") {
-            result.action = CommandLine::Action::version;
-            return result;
-        }
-        if (arg == "--mu-picture" || arg == "--sgm-picture" || arg == "--picture-size") {
-            if (i + 1 == args.size()) {
-                result.error = std::string(arg) + " needs a value";
-                return result;
-            }
-            const std::string_view value = args[++i];
-            if (arg == "--mu-picture") {
-                result.options.muPicture = value;
-            } else if (arg == "--sgm-picture") {
-                result.options.sgmPicture = value;
-            } else if (!parseSize(value, result.options.pictureWidth, result.options.pictureHeight)) {
-                result.error = "--picture-size needs WIDTHxHEIGHT in pixels, such as 1000x600, not \"" +
-                               std::string(value) + "\"";
-                return result;
-            }
-        } else if (arg.starts_with("-") && arg != "-") {
-            result.error = "unknown option " + std::string(arg);
-            return result;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() != 2) {
-        result.error = "expected DATA_FILE and REPORT_FILE";
+    // Asking for help or the version wins over any mistake beside it.
+    const auto end = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), end, "--help") != end || std::find(args.begin(), end, "-h") != end) {
+        result.action = CommandLine::Action::help;
         return result;
     }
-    result.options.dataFile = positional[0];
-    result.options.reportFile = positional[1];
-    result.action = CommandLine::Action::run;
+    if (std::find(args.begin(), end, "--version") != end) {
+        result.action = CommandLine::Action::version;
+        return result;
+    }
+
+    BatchOptions& o = result.options;
+    CLI::App app("", "korvane-batch");
+    app.set_help_flag();
+    std::string size;
+    std::string chains;
+    std::vector<std::string> files;
+    app.add_option("--mu-picture", o.muPicture);
+    app.add_option("--sgm-picture", o.sgmPicture);
+    app.add_option("--picture-size", size);
+    app.add_option("--summary", o.summaryFile);
+    app.add_option("--draws", o.drawsFile);
+    app.add_option("--chains", chains);
+    app.add_flag("--quiet", o.quiet);
+    app.add_option("files", files);
+    // CLI11 parses a vector of arguments from its end.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        result.error = explain(e);
+        return result;
+    }
+    result.error = checkValues(app, o, files, size, chains);
+    if (result.error.empty())
+        result.action = CommandLine::Action::run;
     return result;
 }
 

@@ -6,6 +6,8 @@
 
 namespace Korvane::batch {
 
+inline constexpr int maxChains = 64;
+
 struct BatchOptions {
     std::string dataFile;
     std::string reportFile;
@@ -13,6 +15,10 @@ struct BatchOptions {
     std::string sgmPicture; // empty: none
     int pictureWidth = 1000;
     int pictureHeight = 600;
+    std::string summaryFile; // empty: none; "-": standard output
+    std::string drawsFile;   // empty: none; "-": standard output
+    int chains = 1;          // main runs, the report's first among them
+    bool quiet = false;      // no progress line
 };
 
 struct CommandLine {
@@ -27,7 +33,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 std::string usageText();
 
-// The line that --version prints: the program's name and version.
+// "korvane-batch " and the version, as --version prints it.
 std::string versionText();
 
 } // namespace Korvane::batch

@@ -7,6 +7,8 @@
 #include "analysis/report_writer.h"
 #include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
+#include "batch/extra_chains.h"
+#include "batch/summary_outputs.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
 
@@ -25,6 +27,7 @@ struct Graph {
     const GraphKind& kind;
     const std::vector<double>& samples;
     const std::string& picturePath;
+    Drawing& drawing;
 };
 
 // What a report that failed leaves at its path, for the message.
@@ -35,6 +38,12 @@ std::string leftBehind(const std::optional<ReportWriter>& report, const std::str
     if (report->isPublished())
         return "; the report holds the analysis but not all of its graph blocks";
     return "; " + path + " was left as it was";
+}
+
+// "-" stands for standard output, which no other output can be.
+std::string fileName(const std::string& path)
+{
+    return path == "-" ? std::string() : path;
 }
 
 } // namespace
@@ -70,27 +79,47 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     const NamedPath inputs[] = {{"the data file", dataFile}};
     const NamedPath outputs[] = {{"the report file", options.reportFile},
                                  {"the mu picture", options.muPicture},
-                                 {"the sgm picture", options.sgmPicture}};
+                                 {"the sgm picture", options.sgmPicture},
+                                 {"the summary file", fileName(options.summaryFile)},
+                                 {"the draws file", fileName(options.drawsFile)}};
     if (const auto clash = findOutputClash(inputs, outputs)) {
         err << program << *clash << "; nothing was written\n";
         return 1;
     }
 
     std::optional<ReportWriter> report;
+    // With a file on standard output, that stream holds the file alone.
+    std::ostream& messages = options.summaryFile == "-" || options.drawsFile == "-" ? err : out;
+    // Only the summary and the draws use the further chains.
+    const bool summaryOutputs = !options.summaryFile.empty() || !options.drawsFile.empty();
+    ExtraChains extraChains;
+    TunedCallback startExtraChains;
+    if (summaryOutputs && options.chains > 1) {
+        startExtraChains = [&](const AnalysisResult& tuned) {
+            extraChains.start(tuned, observations, options.chains - 1);
+        };
+    }
+    AnalysisResult analysis;
+    Drawing drawings[2];
+    // Declared last, so that it is waited for before what it reads goes.
+    std::future<SummaryDraws> summaryDraws;
     int status = 0;
     try {
         report.emplace(options.reportFile);
         try {
-            runAnalysis(dataPath, observations, *report, progress);
+            analysis = runAnalysis(dataPath, observations, *report, progress, maxTuningStages,
+                                   startExtraChains);
         } catch (const TuningNotConverged& e) {
             report->close();
             err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
                 << " holds the tuning stages that were run\n";
             return 1;
         }
+        if (summaryOutputs)
+            summaryDraws = startSummaryDraws(options, analysis, extraChains);
 
-        for (const Graph& graph : {Graph{graphMu, cmmn::smpl_mu, options.muPicture},
-                                   Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}}) {
+        for (const Graph& graph : {Graph{graphMu, cmmn::smpl_mu, options.muPicture, drawings[0]},
+                                   Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture, drawings[1]}}) {
             std::optional<GraphPlot> plot;
             try {
                 plot = computeGraph(graph.samples, defaultKernelWidthText(graph.samples));
@@ -100,12 +129,13 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 continue;
             }
             report::writeGraphBlock(*report, graph.kind.parameter, plot->kernelWidth, plot->mode);
+            graph.drawing = {plot->kernelWidth, plot->mode};
             if (graph.picturePath.empty())
                 continue;
             try {
                 savePicture(graph.kind, *plot, graph.picturePath, options.pictureWidth,
                             options.pictureHeight);
-                out << graph.picturePath << " was saved.\n";
+                messages << graph.picturePath << " was saved.\n";
             } catch (const std::bad_alloc&) {
                 err << program << "not enough memory to write the picture " << graph.picturePath
                     << '\n';
@@ -124,7 +154,20 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             << leftBehind(report, options.reportFile) << '\n';
         return 1;
     }
-    out << options.reportFile << " was saved.\n";
+    messages << options.reportFile << " was saved.\n";
+
+    if (summaryOutputs) {
+        SummaryDraws draws;
+        try {
+            draws = summaryDraws.get();
+        } catch (const std::exception& e) {
+            err << program << "the summary and the draws could not be made: " << e.what() << '\n';
+            return 1;
+        }
+        const FinishedRun run{dataPath, observations, analysis, draws, drawings[0], drawings[1]};
+        if (!writeSummaryOutputs(options, run, out, messages, err))
+            status = 1;
+    }
     return status;
 }
 

@@ -67,7 +67,7 @@ try {
     }
 
     Korvane::ProgressDisplayFactory progress;
-    if (isatty(STDERR_FILENO))
+    if (!command.options.quiet && isatty(STDERR_FILENO))
         progress = [] { return std::make_unique<TerminalProgress>(stderr); };
 
     PictureSaver savePicture;

@@ -242,5 +242,42 @@ TEST(AnalysisRun, PosteriorQuartilesAgreeWithTheExactPosterior)
     }
 }
 
+// The further chains of korvane-batch rely on both: the draws before sorting are the store's
+// draws, and a main run on the analysis's own substream repeats its main run exactly.
+TEST(AnalysisRun, KeepsTheMainRunInIterationOrderAndCanRepeatIt)
+{
+    const std::vector<double> x = normalData(20);
+    TempDir dir;
+    ReportWriter out(dir.file("report.txt"), RegionalSymbols::invariant());
+    int calls = 0;
+    TunedStart seen;
+    const AnalysisResult run = runAnalysis("data.txt", x, out, {}, maxTuningStages,
+                                           [&](const AnalysisResult& tuned) {
+                                               ++calls;
+                                               seen = tuned.start;
+                                               EXPECT_TRUE(tuned.drawsMu.empty());
+                                           });
+    out.close();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen.stages, run.start.stages);
+    EXPECT_EQ(seen.widthMu, run.start.widthMu);
+
+    std::vector<double> sorted = run.drawsMu;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, cmmn::smpl_mu);
+    EXPECT_NE(run.drawsMu, cmmn::smpl_mu);
+    sorted = run.drawsSgm;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, cmmn::smpl_sgm);
+
+    const MainChain again = runMainChain(run, x, run.start.stages);
+    EXPECT_EQ(again.mu, run.drawsMu);
+    EXPECT_EQ(again.sgm, run.drawsSgm);
+    EXPECT_EQ(again.meanMu, run.meanMu);
+    EXPECT_EQ(again.rateSgm, run.rateSgm);
+    const MainChain next = runMainChain(run, x, run.start.stages + 1);
+    EXPECT_NE(next.mu, run.drawsMu);
+}
+
 } // namespace
 } // namespace Korvane

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,42 @@ TEST(ExactPosterior, AgreesWithQuadratureAndKnownMoments)
     const ExactPosterior four(std::vector<double>{1.0, 2.0, 4.0, 5.0});
     EXPECT_TRUE(four.muMean() && four.sgmMean());
     EXPECT_FALSE(four.muSd() || four.sgmSd());
+}
+
+// Independent draws from the posterior, by its factorisation: 1 / sgm^2 is gamma with shape
+// n / 2 - 1 and rate S / 2, and mu given sgm is normal around m with sd sgm / sqrt(n).
+// Their quantiles agree with the closed form within the Monte Carlo error.
+TEST(ExactPosterior, AgreesWithALargeMonteCarloSample)
+{
+    const std::vector<double> x{4.1, 5.3, 3.9, 6.2, 5.0, 4.4, 5.8};
+    const ExactPosterior post(x);
+    const double n = 7.0;
+    double sum = 0.0;
+    for (double v : x)
+        sum += v;
+    const double m = sum / n;
+    double S = 0.0;
+    for (double v : x)
+        S += (v - m) * (v - m);
+
+    std::mt19937_64 engine(20261220);
+    std::gamma_distribution<double> precision(n / 2.0 - 1.0, 2.0 / S);
+    std::normal_distribution<double> z;
+    constexpr std::size_t draws = 1000000;
+    std::vector<double> mu(draws), sgm(draws);
+    for (std::size_t i = 0; i < draws; ++i) {
+        sgm[i] = 1.0 / std::sqrt(precision(engine));
+        mu[i] = m + sgm[i] / std::sqrt(n) * z(engine);
+    }
+    std::sort(mu.begin(), mu.end());
+    std::sort(sgm.begin(), sgm.end());
+    for (double p : {0.025, 0.25, 0.5, 0.75, 0.975}) {
+        SCOPED_TRACE(p);
+        const auto at = static_cast<std::size_t>(p * draws);
+        // About four Monte Carlo standard errors of a quantile of a million draws.
+        EXPECT_NEAR(mu[at], post.muQuantile(p), 0.004 * (mu[975000] - mu[25000]));
+        EXPECT_NEAR(sgm[at], post.sgmQuantile(p), 0.004 * (sgm[975000] - sgm[25000]));
+    }
 }
 
 struct DataSet {

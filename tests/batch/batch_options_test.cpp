@@ -28,6 +28,22 @@ TEST(BatchCommandLine, ReadsFilesAndOptions)
     EXPECT_EQ(defaults.options.pictureWidth, 1000);
     EXPECT_EQ(defaults.options.pictureHeight, 600);
     EXPECT_TRUE(defaults.options.muPicture.empty());
+    EXPECT_EQ(defaults.options.chains, 1);
+    EXPECT_FALSE(defaults.options.quiet);
+    EXPECT_TRUE(defaults.options.summaryFile.empty());
+    EXPECT_TRUE(defaults.options.drawsFile.empty());
+
+    const std::vector<std::string_view> summary{"--summary", "-", "--chains", "64", "--draws",
+                                                "d.csv", "--quiet", "--", "-data", "--help"};
+    const CommandLine s = parseCommandLine(summary);
+    ASSERT_EQ(s.action, Action::run) << s.error;
+    EXPECT_EQ(s.options.summaryFile, "-");
+    EXPECT_EQ(s.options.drawsFile, "d.csv");
+    EXPECT_EQ(s.options.chains, 64);
+    EXPECT_TRUE(s.options.quiet);
+    // After "--" every argument is a file, even one that looks like an option.
+    EXPECT_EQ(s.options.dataFile, "-data");
+    EXPECT_EQ(s.options.reportFile, "--help");
 }
 
 TEST(BatchCommandLine, DoubleDashEndsTheOptions)
@@ -76,6 +92,16 @@ TEST(BatchCommandLine, RefusesWrongUsage)
         {{"a", "--help", "b"}, Action::help},
         {{"a", "--version", "b"}, Action::version},
         {{"--version", "--bogus"}, Action::version},
+        {{"--chains", "0", "a", "b"}, Action::usageError},
+        {{"--chains", "65", "a", "b"}, Action::usageError},
+        {{"--chains", "+3", "a", "b"}, Action::usageError},
+        {{"--chains", "3x", "a", "b"}, Action::usageError},
+        {{"--summary", "-", "--draws", "-", "a", "b"}, Action::usageError},
+        {{"--summary", "", "a", "b"}, Action::usageError},
+        {{"--draws", "x", "--draws", "y", "a", "b"}, Action::usageError},
+        {{"--bogus", "--version"}, Action::version},
+        {{"--version", "a", "b", "c"}, Action::version},
+        {{"--", "--version", "b"}, Action::run},
     };
     for (const Case& c : cases) {
         const CommandLine result = parseCommandLine(c.args);

@@ -1,15 +1,28 @@
 // Runs the korvane-batch program as a user would and checks its files and exit status.
 #include "batch_program.h"
+#include "analysis/number_format.h"
+#include "analysis/posterior_summary.h"
+#include "common/version.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+
+// GCC 12 warns falsely about overlapping copies when short strings are concatenated in the
+// case tables below (its bug 105329); the code is fine.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 namespace Korvane {
 namespace {
@@ -22,6 +35,20 @@ using testing::quoted;
 using testing::runBatch;
 using testing::runShell;
 using testing::TempDir;
+
+struct SplitOutcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The program with its standard output and standard error apart.
+SplitOutcome runBatchSplit(const std::string& arguments, const TempDir& dir)
+{
+    const std::string errFile = dir.file("stderr.txt");
+    const Outcome run = runShell(batchCommand() + " " + arguments + " 2>" + quoted(errFile));
+    return {run.status, run.output, testing::readBytes(errFile)};
+}
 
 const std::string exampleFile = std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt";
 
@@ -229,6 +256,262 @@ TEST(KorvaneBatch, UsageHelpAndVersion)
     // Output that is lost is no success.
     for (const char* request : {"--help", "--version"})
         EXPECT_EQ(runBatch(std::string(request) + " >/dev/full").status, 1) << request;
+}
+
+TEST(KorvaneBatch, ReportIsTheSameWithEverySummaryOption)
+{
+    TempDir dir;
+    const std::string plain = dir.file("plain.txt");
+    ASSERT_EQ(runBatch(quoted(exampleFile) + " " + quoted(plain)).status, 0);
+    const std::string expected = testing::readBytes(plain);
+    const std::string s = quoted(dir.file("s.json"));
+    const std::string d = quoted(dir.file("d.csv"));
+    const std::string options[] = {
+        "--summary " + s,
+        "--draws " + d,
+        "--chains 3 --summary " + s + " --draws " + d,
+        "--chains 64",
+        "--quiet",
+        "--summary -",
+        "--draws - --chains 2",
+    };
+    for (const std::string& option : options) {
+        SCOPED_TRACE(option);
+        const std::string report = dir.file("report.txt");
+        const SplitOutcome run = runBatchSplit(option + " " + quoted(exampleFile) + " " + quoted(report), dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(testing::readBytes(report), expected);
+    }
+}
+
+std::vector<std::vector<double>> readDrawsColumn(const std::string& csv, std::size_t column,
+                                                 std::string& header)
+{
+    std::istringstream in(csv);
+    std::getline(in, header);
+    std::vector<std::vector<double>> chains;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string_view> fields;
+        std::size_t start = 0;
+        for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+            fields.emplace_back(line.data() + start, comma - start);
+        fields.emplace_back(line.data() + start, line.size() - start);
+        const auto number = [](std::string_view f, auto& v) {
+            std::from_chars(f.data(), f.data() + f.size(), v);
+        };
+        std::size_t chain = 0, iteration = 0;
+        number(fields.at(0), chain);
+        number(fields.at(1), iteration);
+        if (chain == chains.size() + 1)
+            chains.emplace_back();
+        EXPECT_EQ(chain, chains.size()) << line;
+        EXPECT_EQ(iteration, chains.back().size() + 1) << line;
+        double v = 0.0;
+        number(fields.at(column), v);
+        chains.back().push_back(v);
+    }
+    return chains;
+}
+
+// The summary gives the report's numbers exactly, and the draws are the draws behind them.
+TEST(KorvaneBatch, SummaryAndDrawsAgreeWithTheReport)
+{
+    TempDir dir;
+    const std::string report = dir.file("report.txt");
+    const std::string summaryFile = dir.file("summary.json");
+    const std::string drawsFile = dir.file("draws.csv");
+    const SplitOutcome run = runBatchSplit("--chains 2 --summary " + quoted(summaryFile) + " --draws " +
+                                               quoted(drawsFile) + " " + quoted(exampleFile) + " " +
+                                               quoted(report),
+                                           dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, report + " was saved.\n" + summaryFile + " was saved.\n" + drawsFile +
+                           " was saved.\n");
+    const nlohmann::json s = nlohmann::json::parse(testing::readBytes(summaryFile));
+    const std::vector<std::string> lines = testing::readCrLfLines(report);
+    const auto hasLine = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const RegionalSymbols& c = RegionalSymbols::invariant();
+
+    EXPECT_EQ(s["korvane"], version);
+    EXPECT_EQ(s["data"]["path"], exampleFile);
+    EXPECT_EQ(s["data"]["n"], 48);
+    EXPECT_TRUE(hasLine("Mean = " + formatFixed(s["data"]["mean"], 5, c) + "     sd = " +
+                        formatFixed(s["data"]["sd"], 5, c)));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Main MCMC starts."), 1);
+    EXPECT_EQ(s["tuning"].size(), static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                  return l.starts_with("n_param = ");
+              })));
+    EXPECT_EQ(s["tuning"].back()["changed"], 0);
+    EXPECT_EQ(s["main_run"]["chains"], 2);
+    EXPECT_EQ(s["main_run"]["iterations"], 100000);
+    EXPECT_EQ(s["main_run"]["standardised"], false);
+    EXPECT_TRUE(hasLine("Mean(mu) = " + formatGeneral(s["mu"]["mean"], c) + "   Mean(sgm) = " +
+                        formatGeneral(s["sgm"]["mean"], c)));
+
+    std::string header;
+    const std::string csv = testing::readBytes(drawsFile);
+    for (const char* name : {"mu", "sgm"}) {
+        SCOPED_TRACE(name);
+        const nlohmann::json& p = s[name];
+        const std::string n = name;
+        EXPECT_TRUE(hasLine("Q1(" + n + ") = " + formatFixed(p["q1"], 5, c) + "   Med(" + n +
+                            ") = " + formatFixed(p["median"], 5, c) + "   Q3(" + n + ") = " +
+                            formatFixed(p["q3"], 5, c)));
+        EXPECT_TRUE(hasLine("k_w(" + n + ") = " + formatGeneral(p["kernel_width"], c)));
+        EXPECT_TRUE(hasLine("Mod(" + n + ") = " + formatFixed(p["mode"], 5, c)));
+
+        // Shortest decimals read back exactly: the first chain's sorted draws give the
+        // summary's quantiles and interval to the last bit.
+        const auto chains = readDrawsColumn(csv, n == "mu" ? 2 : 3, header);
+        ASSERT_EQ(chains.size(), 2u);
+        ASSERT_EQ(chains[0].size(), 100000u);
+        ASSERT_EQ(chains[1].size(), 100000u);
+        EXPECT_NE(chains[0], chains[1]);
+        std::vector<double> sorted = chains[0];
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(p["q1"], sorted[25000]);
+        EXPECT_EQ(p["median"], sorted[50000]);
+        EXPECT_EQ(p["ci95"][0], sorted[2500]);
+        EXPECT_EQ(p["ci95"][1], sorted[97500]);
+        const Interval hdi = highestDensityInterval95(sorted);
+        EXPECT_EQ(p["hdi95"][0], hdi.lower);
+        EXPECT_EQ(p["hdi95"][1], hdi.upper);
+
+        // A converged run of a well-tuned sampler, whose median is within a few Monte Carlo
+        // errors of the exact one.
+        EXPECT_LT(p["rhat"], 1.01);
+        EXPECT_GT(p["ess_bulk"], 20000.0);
+        EXPECT_LT(p["ess_bulk"], 200000.0);
+        EXPECT_GT(p["ess_tail"], 10000.0);
+        const double median = p["median"], exactMedian = p["exact"]["median"];
+        EXPECT_LT(std::fabs(median - exactMedian), 6.0 * p["mcse_median"].get<double>());
+    }
+    EXPECT_EQ(header, "chain,iteration,mu,sgm");
+}
+
+TEST(KorvaneBatch, SummaryOnStandardOutputIsTheJsonAlone)
+{
+    TempDir dir;
+    const std::string report = dir.file("report.txt");
+    const SplitOutcome run = runBatchSplit("--summary - " + quoted(exampleFile) + " " + quoted(report), dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json s = nlohmann::json::parse(run.out);
+    EXPECT_EQ(s["main_run"]["chains"], 1);
+    EXPECT_EQ(run.err, report + " was saved.\n");
+
+    // Three observations: a t with one degree of freedom and sgm^2 with shape 1/2 have no
+    // mean and no standard deviation.
+    const std::string three = dir.file("three.txt");
+    testing::writeBytes(three, "/\r\n1\r\n2\r\n4\r\n/\r\n");
+    const SplitOutcome few = runBatchSplit("--summary - " + quoted(three) + " " + quoted(report), dir);
+    ASSERT_EQ(few.status, 0) << few.err;
+    const nlohmann::json f = nlohmann::json::parse(few.out);
+    for (const char* name : {"mu", "sgm"}) {
+        EXPECT_TRUE(f[name]["exact"]["mean"].is_null()) << name;
+        EXPECT_TRUE(f[name]["exact"]["sd"].is_null()) << name;
+        EXPECT_TRUE(f[name]["exact"]["median"].is_number()) << name;
+    }
+}
+
+TEST(KorvaneBatch, WrongUsageExitsWithTwoAndWritesNoFile)
+{
+    TempDir dir;
+    const std::string files = " " + quoted(exampleFile) + " " + quoted(dir.file("report.txt"));
+    const std::string summary = " --summary " + quoted(dir.file("s.json"));
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--chains 0" + summary + files, "--chains needs a whole number from 1 to 64, not \"0\""},
+        {"--chains 65" + summary + files, "not \"65\""},
+        {"--chains 2.5" + summary + files, "not \"2.5\""},
+        {"--chains four" + summary + files, "not \"four\""},
+        {"--chains" + summary + files, "not \"--summary\""},
+        {"--summary - --draws -" + files, "cannot both go to standard output"},
+        {"--summary ''" + files, "--summary needs a file name"},
+        {"--bogus" + summary + files, "unknown option --bogus"},
+        {summary + files + " extra", "expected DATA_FILE and REPORT_FILE"},
+        {summary + " --summary x" + files, "--summary may be given once"},
+        {files + " --draws", "--draws needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome run = runBatch(c.arguments);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_TRUE(run.output.starts_with("korvane-batch: ")) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+}
+
+TEST(KorvaneBatch, RefusesASummaryOrDrawsFileThatIsAnotherFileOfTheRun)
+{
+    TempDir dir;
+    const std::string data = dir.file("data.txt");
+    std::filesystem::copy_file(exampleFile, data);
+    std::filesystem::create_symlink(data, dir.file("link.txt"));
+    const std::string original = testing::readBytes(data);
+    const std::string report = dir.file("report.txt");
+    testing::writeBytes(report, "an earlier report\r\n");
+    const std::string files = " " + quoted(data) + " " + quoted(report);
+    struct Case {
+        std::string options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--summary " + quoted(data), "the summary file " + data + " is the same file as the data file"},
+        {"--draws " + quoted(dir.file("link.txt")), "the draws file " + dir.file("link.txt") +
+                                                        " is the same file as the data file"},
+        {"--summary " + quoted(dir.file("./report.txt")),
+         "is the same file as the report file " + report + "; nothing was written"},
+        {"--summary " + quoted(dir.file("x")) + " --draws " + quoted(dir.file("x")),
+         "the draws file " + dir.file("x") + " is the same file as the summary file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Outcome run = runBatch(c.options + files);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(testing::readBytes(data), original);
+        EXPECT_EQ(testing::readBytes(report), "an earlier report\r\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+    }
+}
+
+TEST(KorvaneBatch, PrintsTheVersionOfTheSummary)
+{
+    const Outcome run = runBatch("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "korvane-batch " + std::string(version) + "\n");
+    const Outcome help = runBatch("--help");
+    for (const char* option : {"--summary", "--draws", "--chains", "--quiet", "--version"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+TEST(KorvaneBatch, AFailedSummaryOrDrawsFileIsReportedAndLeftOut)
+{
+    TempDir dir;
+    const std::string report = dir.file("report.txt");
+    struct Case {
+        std::string option;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--summary /dev/full", "cannot write the summary file /dev/full: No space left on device"},
+        {"--draws /dev/full", "cannot write the draws file /dev/full: No space left on device"},
+        {"--summary " + quoted(dir.file("none/s.json")),
+         "cannot create the summary file " + dir.file("none/s.json") + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const SplitOutcome run = runBatchSplit(c.option + " " + quoted(exampleFile) + " " + quoted(report), dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, report + " was saved.\n");
+        EXPECT_EQ(run.err, "korvane-batch: " + c.message + "\n");
+    }
 }
 
 #ifdef KORVANE_TEST_PICTURES

@@ -1,0 +1,356 @@
+#include "analysis/convergence_diagnostics.h"
+
+#include <boost/math/distributions/normal.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <future>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace Korvane {
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// (1 / N) sum of (x[i] - mean) (x[i + lag] - mean), centred as it goes rather than on a
+// copy, which would double the memory of many long chains: four partial sums, so that the
+// loop vectorises without reassociation by the compiler.
+double autocovariance(std::span<const double> x, double mean, std::size_t lag) noexcept
+{
+    const std::size_t count = x.size() - lag;
+    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k)
+            acc[k] += (x[i + k] - mean) * (x[i + k + lag] - mean);
+    }
+    for (; i < count; ++i)
+        acc[0] += (x[i] - mean) * (x[i + lag] - mean);
+    return ((acc[0] + acc[1]) + (acc[2] + acc[3])) / static_cast<double>(x.size());
+}
+
+// The chains' own means, the within-chain variance W and the pooled estimate var+ of the
+// posterior variance.
+struct ChainMoments {
+    std::vector<double> means;
+    double meanVar = 0.0;
+    double varPlus = 0.0;
+};
+
+std::optional<ChainMoments> chainMoments(ChainSet chains)
+{
+    if (chains.empty() || chains[0].size() < 4)
+        return std::nullopt;
+    const std::size_t n = chains[0].size();
+    const double dn = static_cast<double>(n);
+    ChainMoments moments;
+    double sumVar = 0.0;
+    for (std::span<const double> chain : chains) {
+        if (chain.size() != n)
+            return std::nullopt;
+        double sum = 0.0;
+        for (double v : chain)
+            sum += v;
+        const double mean = sum / dn;
+        const double var = autocovariance(chain, mean, 0) * dn / (dn - 1.0);
+        if (!std::isfinite(var) || !(var > 0.0))
+            return std::nullopt;
+        sumVar += var;
+        moments.means.push_back(mean);
+    }
+    const double m = static_cast<double>(chains.size());
+    moments.meanVar = sumVar / m;
+    moments.varPlus = moments.meanVar * (dn - 1.0) / dn;
+    if (chains.size() > 1) {
+        double sum = 0.0;
+        for (double v : moments.means)
+            sum += v;
+        const double grand = sum / m;
+        double squares = 0.0;
+        for (double v : moments.means)
+            squares += (v - grand) * (v - grand);
+        moments.varPlus += squares / (m - 1.0);
+    }
+    return moments;
+}
+
+// Consecutive equal draws of one chain, which a Metropolis chain has wherever it rejected:
+// the value, where the run starts in the pooled draws (the chains laid one after another)
+// and how long it is. Sorting runs instead of draws sorts less than half as many items.
+struct Run {
+    double value;
+    std::uint32_t first;
+    std::uint32_t count;
+};
+
+bool byValue(const Run& a, const Run& b) noexcept
+{
+    return a.value < b.value;
+}
+
+// The runs of the pooled draws in ascending order of value. Each chain is sorted on a
+// thread of its own and the sorted chains are merged.
+std::vector<Run> sortedPool(ChainSet chains)
+{
+    std::vector<Run> pool;
+    std::vector<std::size_t> bounds{0};
+    std::uint32_t index = 0;
+    for (std::span<const double> chain : chains) {
+        for (std::size_t i = 0; i < chain.size(); ++index) {
+            std::size_t j = i + 1;
+            while (j < chain.size() && chain[j] == chain[i])
+                ++j;
+            pool.push_back({chain[i], index, static_cast<std::uint32_t>(j - i)});
+            index += static_cast<std::uint32_t>(j - i - 1);
+            i = j;
+        }
+        bounds.push_back(pool.size());
+    }
+    const auto at = [&](std::size_t c) {
+        return pool.begin() + static_cast<std::ptrdiff_t>(bounds[std::min(c, chains.size())]);
+    };
+
+    std::atomic<std::size_t> next = 0;
+    const auto sortChains = [&] {
+        for (std::size_t c; (c = next.fetch_add(1)) < chains.size();)
+            std::sort(at(c), at(c + 1), byValue);
+    };
+    {
+        const std::size_t helpers =
+            std::min<std::size_t>(chains.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+        std::vector<std::jthread> threads;
+        try {
+            for (std::size_t t = 0; t < helpers; ++t)
+                threads.emplace_back(sortChains);
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread sorts the rest.
+        }
+        sortChains();
+    }
+    for (std::size_t width = 1; width < chains.size(); width *= 2) {
+        for (std::size_t c = 0; c + width < chains.size(); c += 2 * width)
+            std::inplace_merge(at(c), at(c + width), at(c + 2 * width), byValue);
+    }
+    return pool;
+}
+
+// |x - centre| of the sorted runs, in ascending order: the two sides of the centre merged
+// outwards instead of sorted again. Rounding keeps each side's distances monotone.
+std::vector<Run> foldedPool(const std::vector<Run>& sorted, double centre)
+{
+    const auto above = std::upper_bound(sorted.begin(), sorted.end(), centre,
+                                        [](double c, const Run& r) { return c < r.value; });
+    auto low = std::make_reverse_iterator(above);
+    auto high = above;
+    std::vector<Run> folded;
+    folded.reserve(sorted.size());
+    while (low != sorted.rend() || high != sorted.end()) {
+        const bool takeLow = high == sorted.end() ||
+                             (low != sorted.rend() && centre - low->value <= high->value - centre);
+        const Run& r = takeLow ? *low++ : *high++;
+        folded.push_back({std::fabs(r.value - centre), r.first, r.count});
+    }
+    return folded;
+}
+
+// Without promotion to long double: the scores need no more than double precision, and
+// the long double inverse error function would take most of the diagnostics' time.
+using NormalDistribution = boost::math::normal_distribution<
+    double, boost::math::policies::policy<boost::math::policies::promote_double<false>>>;
+
+std::vector<double> normalScores(const std::vector<Run>& sorted, std::size_t draws)
+{
+    const NormalDistribution normal;
+    const double denominator = static_cast<double>(draws) + 0.25;
+    std::vector<double> z(draws);
+    std::size_t below = 0; // draws of smaller value
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        std::size_t tied = 0;
+        for (; j < sorted.size() && sorted[j].value == sorted[i].value; ++j)
+            tied += sorted[j].count;
+        // Ranks below + 1 to below + tied share their average.
+        const double rank = static_cast<double>(below) + static_cast<double>(tied + 1) / 2.0;
+        const double score = boost::math::quantile(normal, (rank - 0.375) / denominator);
+        for (std::size_t k = i; k < j; ++k)
+            std::fill_n(z.begin() + sorted[k].first, sorted[k].count, score);
+        below += tied;
+        i = j;
+    }
+    return z;
+}
+
+std::vector<double> valuesOf(const std::vector<Run>& pool, std::size_t draws)
+{
+    std::vector<double> values;
+    values.reserve(draws);
+    for (const Run& r : pool)
+        values.insert(values.end(), r.count, r.value);
+    return values;
+}
+
+std::size_t drawCount(ChainSet chains)
+{
+    std::size_t n = 0;
+    for (std::span<const double> chain : chains)
+        n += chain.size();
+    return n;
+}
+
+double splitEss(std::span<const double> flat, std::size_t chainCount)
+{
+    const auto chains = chainsOf(flat, chainCount);
+    return effectiveSampleSize(splitInHalves(chains));
+}
+
+double splitRhat(std::span<const double> flat, std::size_t chainCount)
+{
+    const auto chains = chainsOf(flat, chainCount);
+    return potentialScaleReduction(splitInHalves(chains));
+}
+
+} // namespace
+
+double effectiveSampleSize(ChainSet chains)
+{
+    const std::optional<ChainMoments> moments = chainMoments(chains);
+    if (!moments)
+        return notANumber;
+    const std::size_t n = chains[0].size();
+    const auto rhoAt = [&](std::size_t lag) {
+        double sum = 0.0;
+        for (std::size_t c = 0; c < chains.size(); ++c)
+            sum += autocovariance(chains[c], moments->means[c], lag);
+        const double meanAcov = sum / static_cast<double>(chains.size());
+        return 1.0 - (moments->meanVar - meanAcov) / moments->varPlus;
+    };
+
+    // Autocorrelations in pairs up to the first pair whose sum is not positive.
+    std::vector<double> rho(n + 1, 0.0);
+    rho[0] = 1.0;
+    rho[1] = rhoAt(1);
+    double even = rho[0];
+    double odd = rho[1];
+    std::size_t t = 0;
+    while (t + 5 < n && even + odd > 0.0) {
+        t += 2;
+        even = rhoAt(t);
+        odd = rhoAt(t + 1);
+        if (even + odd >= 0.0) {
+            rho[t] = even;
+            rho[t + 1] = odd;
+        }
+    }
+    const std::size_t maxT = t;
+    // The last even lag, counted once, improves the estimate for antithetic chains.
+    if (even > 0.0)
+        rho[maxT] = even;
+    // Geyer's initial monotone sequence: no pair sum above the one before it.
+    for (std::size_t s = 2; s + 2 <= maxT; s += 2) {
+        if (rho[s] + rho[s + 1] > rho[s - 2] + rho[s - 1]) {
+            rho[s] = (rho[s - 2] + rho[s - 1]) / 2.0;
+            rho[s + 1] = rho[s];
+        }
+    }
+    double sum = 0.0;
+    for (std::size_t lag = 0; lag < maxT; ++lag)
+        sum += rho[lag];
+    const double draws = static_cast<double>(chains.size() * n);
+    const double tau = std::max(-1.0 + 2.0 * sum + rho[maxT], 1.0 / std::log10(draws));
+    return draws / tau;
+}
+
+double potentialScaleReduction(ChainSet chains)
+{
+    const std::optional<ChainMoments> moments = chainMoments(chains);
+    if (!moments)
+        return notANumber;
+    return std::sqrt(moments->varPlus / moments->meanVar);
+}
+
+std::vector<std::span<const double>> splitInHalves(ChainSet chains)
+{
+    std::vector<std::span<const double>> halves;
+    for (std::span<const double> chain : chains) {
+        const std::size_t half = chain.size() / 2;
+        halves.push_back(chain.first(half));
+        halves.push_back(chain.last(half));
+    }
+    return halves;
+}
+
+std::vector<double> rankNormalised(ChainSet chains)
+{
+    return normalScores(sortedPool(chains), drawCount(chains));
+}
+
+std::vector<double> indicatorAtMost(ChainSet chains, double threshold)
+{
+    std::vector<double> indicator;
+    for (std::span<const double> chain : chains) {
+        for (double v : chain)
+            indicator.push_back(v <= threshold ? 1.0 : 0.0);
+    }
+    return indicator;
+}
+
+std::vector<std::span<const double>> chainsOf(std::span<const double> flat, std::size_t chainCount)
+{
+    std::vector<std::span<const double>> chains;
+    const std::size_t length = chainCount == 0 ? 0 : flat.size() / chainCount;
+    for (std::size_t c = 0; c < chainCount; ++c)
+        chains.push_back(flat.subspan(c * length, length));
+    return chains;
+}
+
+double interpolatedQuantile(std::span<const double> sorted, double p)
+{
+    if (sorted.empty())
+        return notANumber;
+    const double h = (static_cast<double>(sorted.size()) - 1.0) * p;
+    const auto below = static_cast<std::size_t>(std::floor(h));
+    if (below + 1 >= sorted.size())
+        return sorted.back();
+    return sorted[below] + (h - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
+}
+
+ConvergenceDiagnostics convergenceDiagnostics(ChainSet chains)
+{
+    const std::size_t k = chains.size();
+    const std::size_t draws = drawCount(chains);
+    const std::vector<Run> pool = sortedPool(chains);
+    const std::vector<double> sorted = valuesOf(pool, draws);
+
+    // Three independent parts, each on a thread of its own.
+    struct Pair {
+        double first;
+        double second;
+    };
+    auto bulk = std::async(std::launch::async, [&] {
+        const std::vector<double> z = normalScores(pool, draws);
+        return Pair{splitEss(z, k), splitRhat(z, k)};
+    });
+    auto folded = std::async(std::launch::async, [&] {
+        const double median = interpolatedQuantile(sorted, 0.5);
+        return splitRhat(normalScores(foldedPool(pool, median), draws), k);
+    });
+    const double lowTail = splitEss(indicatorAtMost(chains, interpolatedQuantile(sorted, 0.05)), k);
+    const double highTail = splitEss(indicatorAtMost(chains, interpolatedQuantile(sorted, 0.95)), k);
+    const Pair bulkResult = bulk.get();
+    const double foldedRhat = folded.get();
+
+    ConvergenceDiagnostics d;
+    d.essBulk = bulkResult.first;
+    d.essTail = std::isnan(lowTail) || std::isnan(highTail) ? notANumber : std::min(lowTail, highTail);
+    const double bulkRhat = bulkResult.second;
+    d.rhat = std::isnan(bulkRhat) || std::isnan(foldedRhat) ? notANumber : std::max(bulkRhat, foldedRhat);
+    return d;
+}
+
+} // namespace Korvane

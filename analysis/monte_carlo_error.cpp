@@ -1,0 +1,53 @@
+#include "analysis/monte_carlo_error.h"
+
+#include "analysis/analysis_run.h"
+#include "analysis/convergence_diagnostics.h"
+
+#include <boost/math/distributions/beta.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Korvane {
+
+namespace {
+
+// One standard deviation of a normal distribution on either side of its centre.
+constexpr double belowOneSd = 0.1586552539314570;
+constexpr double aboveOneSd = 0.8413447460685430;
+
+double splitEssOfOneChain(std::span<const double> draws)
+{
+    const std::span<const double> chain[] = {draws};
+    return effectiveSampleSize(splitInHalves(chain));
+}
+
+} // namespace
+
+double mcseMean(std::span<const double> draws)
+{
+    const SampleStatistics st = sampleStatistics(draws);
+    return st.sd / std::sqrt(splitEssOfOneChain(draws));
+}
+
+double mcseQuantile(std::span<const double> draws, std::span<const double> sorted, double p,
+                           double estimate)
+{
+    const std::span<const double> chain[] = {draws};
+    const double ess = splitEssOfOneChain(indicatorAtMost(chain, estimate));
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!std::isfinite(ess) || sorted.empty())
+        return nan;
+    const boost::math::beta_distribution<double> rank(ess * p + 1.0, ess * (1.0 - p) + 1.0);
+    const double s = static_cast<double>(sorted.size());
+    // Ranks from 1, clamped to the sample: floor for the lower end, ceil for the upper.
+    const double lowRank = std::max(std::floor(boost::math::quantile(rank, belowOneSd) * s), 1.0);
+    const double highRank = std::min(std::ceil(boost::math::quantile(rank, aboveOneSd) * s), s);
+    const double lower = sorted[static_cast<std::size_t>(lowRank) - 1];
+    const double upper = sorted[static_cast<std::size_t>(highRank) - 1];
+    return (upper - lower) / 2.0;
+}
+
+} // namespace Korvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+
+namespace Korvane {
+
+// The Monte Carlo standard errors of one chain's estimates, with the effective sample
+// sizes of the chain split in halves. NaN where such a size does not exist (a chain that
+// is constant, or a half that is constant for an indicator).
+
+// sd / sqrt(ESS) of the draws themselves, sd with divisor N - 1.
+double mcseMean(std::span<const double> draws);
+
+// The error of `estimate` as the p-quantile of `draws` (iteration order; `sorted` holds
+// the same draws ascending): the ESS of the indicator draw <= estimate sets a
+// Beta(ESS p + 1, ESS (1 - p) + 1) distribution of the quantile's rank, and the error is
+// half the distance between the draws at its 15.87% and 84.13% points.
+double mcseQuantile(std::span<const double> draws, std::span<const double> sorted, double p,
+                           double estimate);
+
+} // namespace Korvane

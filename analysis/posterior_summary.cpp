@@ -1,0 +1,45 @@
+#include "analysis/posterior_summary.h"
+
+#include "analysis/analysis_run.h"
+#include "analysis/monte_carlo_error.h"
+
+#include <future>
+
+namespace Korvane {
+
+Interval highestDensityInterval95(std::span<const double> sorted)
+{
+    if (sorted.empty())
+        return {};
+    // ceil(0.95 N) in integers: 0.95 has no exact double.
+    const std::size_t k = (95 * sorted.size() + 99) / 100 - 1;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i + k < sorted.size(); ++i) {
+        if (sorted[i + k] - sorted[i] < sorted[best + k] - sorted[best])
+            best = i;
+    }
+    return {sorted[best], sorted[best + k]};
+}
+
+ParameterSummary summariseDraws(const ParameterDraws& draws)
+{
+    ParameterSummary s;
+    const std::span<const double> sorted = draws.sorted;
+    s.mean = draws.reportMean;
+    s.q1 = reportQuantile(sorted, 0.25);
+    s.median = reportQuantile(sorted, 0.5);
+    s.q3 = reportQuantile(sorted, 0.75);
+    s.ci95 = {reportQuantile(sorted, 0.025), reportQuantile(sorted, 0.975)};
+    s.hdi95 = highestDensityInterval95(sorted);
+    // The diagnostics of all chains beside the errors of the first.
+    auto convergence = std::async(std::launch::async,
+                                  [&draws] { return convergenceDiagnostics(draws.chains); });
+    s.mcseMean = mcseMean(draws.firstChain);
+    s.mcseMedian = mcseQuantile(draws.firstChain, sorted, 0.5, s.median);
+    s.mcseCi95 = {mcseQuantile(draws.firstChain, sorted, 0.025, s.ci95.lower),
+                  mcseQuantile(draws.firstChain, sorted, 0.975, s.ci95.upper)};
+    s.convergence = convergence.get();
+    return s;
+}
+
+} // namespace Korvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "analysis/convergence_diagnostics.h"
+
+#include <optional>
+#include <span>
+
+namespace Korvane {
+
+struct Interval {
+    double lower = 0.0;
+    double upper = 0.0;
+};
+
+// The closed-form posterior of one parameter; moments that do not exist are empty.
+struct ExactSummary {
+    std::optional<double> mean;
+    std::optional<double> sd;
+    double q1 = 0.0;
+    double median = 0.0;
+    double q3 = 0.0;
+    Interval ci95;
+};
+
+// Everything the summary says about one parameter.
+struct ParameterSummary {
+    // From the first chain, as the report gives them.
+    double mean = 0.0;
+    double q1 = 0.0;
+    double median = 0.0;
+    double q3 = 0.0;
+    Interval ci95;
+    Interval hdi95;
+    // The default drawing; empty when it was refused.
+    std::optional<double> kernelWidth;
+    std::optional<double> mode;
+    // From all chains, each split in halves.
+    ConvergenceDiagnostics convergence;
+    // From the first chain.
+    double mcseMean = 0.0;
+    double mcseMedian = 0.0;
+    Interval mcseCi95;
+    ExactSummary exact;
+};
+
+// The shortest interval [x(i), x(i + k)] of a sorted sample with k = ceil(0.95 N) - 1; the
+// lowest i among equally short ones.
+Interval highestDensityInterval95(std::span<const double> sorted);
+
+struct ParameterDraws {
+    std::span<const double> firstChain; // in iteration order
+    std::span<const double> sorted;     // the first chain ascending
+    ChainSet chains;                    // every chain, the first among them
+    double reportMean = 0.0;            // the report's posterior mean
+};
+
+// The Monte Carlo part of a parameter's summary; the drawing and the exact posterior are
+// left for the caller.
+ParameterSummary summariseDraws(const ParameterDraws& draws);
+
+} // namespace Korvane

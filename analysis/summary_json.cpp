@@ -1,0 +1,136 @@
+#include "analysis/summary_json.h"
+
+#include "analysis/number_format.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace Korvane {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json number(double v)
+{
+    return std::isfinite(v) ? Json(v) : Json(nullptr);
+}
+
+Json number(const std::optional<double>& v)
+{
+    return v ? number(*v) : Json(nullptr);
+}
+
+Json pair(const Interval& i)
+{
+    return Json::array({number(i.lower), number(i.upper)});
+}
+
+Json parameter(const ParameterSummary& p)
+{
+    const ExactSummary& e = p.exact;
+    return {{"mean", number(p.mean)},
+            {"q1", number(p.q1)},
+            {"median", number(p.median)},
+            {"q3", number(p.q3)},
+            {"ci95", pair(p.ci95)},
+            {"hdi95", pair(p.hdi95)},
+            {"kernel_width", number(p.kernelWidth)},
+            {"mode", number(p.mode)},
+            {"ess_bulk", number(p.convergence.essBulk)},
+            {"ess_tail", number(p.convergence.essTail)},
+            {"rhat", number(p.convergence.rhat)},
+            {"mcse_mean", number(p.mcseMean)},
+            {"mcse_median", number(p.mcseMedian)},
+            {"mcse_ci95", pair(p.mcseCi95)},
+            {"exact",
+             {{"mean", number(e.mean)},
+              {"sd", number(e.sd)},
+              {"q1", number(e.q1)},
+              {"median", number(e.median)},
+              {"q3", number(e.q3)},
+              {"ci95", pair(e.ci95)}}}};
+}
+
+Json document(const RunSummary& s)
+{
+    Json tuning = Json::array();
+    for (const TuningStage& stage : s.tuning) {
+        tuning.push_back({{"start_mu", number(stage.startMu)},
+                          {"start_sgm", number(stage.startSgm)},
+                          {"rate_mu", number(stage.rateMu)},
+                          {"rate_sgm", number(stage.rateSgm)},
+                          {"changed", stage.changed}});
+    }
+    return {{"korvane", s.version},
+            {"data",
+             {{"path", s.dataPath}, {"n", s.n}, {"mean", number(s.dataMean)}, {"sd", number(s.dataSd)}}},
+            {"tuning", std::move(tuning)},
+            {"main_run",
+             {{"iterations", s.iterations},
+              {"chains", s.chains},
+              {"width_mu", number(s.widthMu)},
+              {"width_sgm", number(s.widthSgm)},
+              {"rate_mu", number(s.rateMu)},
+              {"rate_sgm", number(s.rateSgm)},
+              {"standardised", s.standardised}}},
+            {"mu", parameter(s.mu)},
+            {"sgm", parameter(s.sgm)}};
+}
+
+bool isScalarArray(const Json& j)
+{
+    for (const Json& element : j) {
+        if (element.is_structured())
+            return false;
+    }
+    return true;
+}
+
+// Like Json::dump with an indent of two, but doubles in their shortest exact form, which
+// the library's own conversion does not always find.
+void dump(const Json& j, std::string& out, int depth)
+{
+    const std::string indent(static_cast<std::size_t>(2 * (depth + 1)), ' ');
+    const std::string closing(static_cast<std::size_t>(2 * depth), ' ');
+    if (j.is_number_float()) {
+        out += formatShortest(j.get<double>());
+    } else if (j.is_object() && !j.empty()) {
+        out += "{\n";
+        bool first = true;
+        for (const auto& [key, value] : j.items()) {
+            out += first ? "" : ",\n";
+            first = false;
+            out += indent + Json(key).dump() + ": ";
+            dump(value, out, depth + 1);
+        }
+        out += "\n" + closing + "}";
+    } else if (j.is_array() && !j.empty()) {
+        const bool inline_ = isScalarArray(j);
+        out += inline_ ? "[" : "[\n";
+        bool first = true;
+        for (const Json& value : j) {
+            out += first ? "" : (inline_ ? ", " : ",\n");
+            first = false;
+            if (!inline_)
+                out += indent;
+            dump(value, out, depth + 1);
+        }
+        out += inline_ ? "]" : "\n" + closing + "]";
+    } else {
+        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+} // namespace
+
+std::string summaryJson(const RunSummary& summary)
+{
+    std::string out;
+    dump(document(summary), out, 0);
+    out += '\n';
+    return out;
+}
+
+} // namespace Korvane

@@ -1,0 +1,73 @@
+#include "batch/summary_output_file.h"
+
+#include "files/output_file_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace Korvane::batch {
+
+SummaryOutputFile::SummaryOutputFile(std::string path, std::string what,
+                                     std::ostream& standardOutput)
+    : path_(std::move(path)), what_(std::move(what))
+{
+    if (path_ == "-") {
+        standardOutput_ = &standardOutput;
+        return;
+    }
+    try {
+        file_.emplace(path_);
+    } catch (const OutputFileError& e) {
+        fail("create", e.what());
+    }
+}
+
+void SummaryOutputFile::write(std::string_view text)
+{
+    if (standardOutput_) {
+        standardOutput_->write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!*standardOutput_)
+            fail("write", {});
+        return;
+    }
+    while (!text.empty()) {
+        const ssize_t written = ::write(file_->descriptor(), text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("write", std::strerror(errno));
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void SummaryOutputFile::close()
+{
+    if (standardOutput_) {
+        standardOutput_->flush();
+        if (!*standardOutput_)
+            fail("write", {});
+        return;
+    }
+    try {
+        file_->publish();
+        file_->close();
+    } catch (const OutputFileError& e) {
+        fail("write", e.what());
+    }
+}
+
+void SummaryOutputFile::fail(const char* verb, const std::string& reason)
+{
+    std::string message = standardOutput_
+                              ? "cannot write the " + what_ + " to standard output"
+                              : std::string("cannot ") + verb + " the " + what_ + " file " + path_;
+    if (!reason.empty())
+        message += ": " + reason;
+    throw std::runtime_error(message);
+}
+
+} // namespace Korvane::batch

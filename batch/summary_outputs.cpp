@@ -1,0 +1,129 @@
+#include "batch/summary_outputs.h"
+
+#include "analysis/draws_csv.h"
+#include "analysis/exact_posterior.h"
+#include "analysis/summary_json.h"
+#include "batch/interrupt_handlers.h"
+#include "batch/summary_output_file.h"
+#include "common/posterior_store.h"
+#include "common/version.h"
+
+#include <functional>
+#include <future>
+#include <ostream>
+
+namespace Korvane::batch {
+
+namespace {
+
+// Every main run's draws of one parameter, the analysis's own first.
+std::vector<std::span<const double>> everyChain(const AnalysisResult& analysis,
+                                                const std::vector<MainChain>& extraChains,
+                                                const std::vector<double> AnalysisResult::*first,
+                                                const std::vector<double> MainChain::*extra)
+{
+    std::vector<std::span<const double>> chains{analysis.*first};
+    for (const MainChain& chain : extraChains)
+        chains.emplace_back(chain.*extra);
+    return chains;
+}
+
+SummaryDraws summariseChains(bool diagnostics, const AnalysisResult& a, ExtraChains& extra)
+{
+    SummaryDraws s;
+    s.extraChains = extra.finish();
+    if (!diagnostics)
+        return s;
+    const auto mu = everyChain(a, s.extraChains, &AnalysisResult::drawsMu, &MainChain::mu);
+    const auto sgm = everyChain(a, s.extraChains, &AnalysisResult::drawsSgm, &MainChain::sgm);
+    // The two parameters are independent work of about equal size.
+    auto sgmSummary = std::async(std::launch::async, [&] {
+        return summariseDraws({a.drawsSgm, cmmn::smpl_sgm, sgm, a.meanSgm});
+    });
+    s.mu = summariseDraws({a.drawsMu, cmmn::smpl_mu, mu, a.meanMu});
+    s.sgm = sgmSummary.get();
+    return s;
+}
+
+ExactSummary exactSummary(const std::function<double(double)>& quantile,
+                          std::optional<double> mean, std::optional<double> sd)
+{
+    return {mean, sd, quantile(0.25), quantile(0.5), quantile(0.75),
+            {quantile(0.025), quantile(0.975)}};
+}
+
+RunSummary summarise(const FinishedRun& run)
+{
+    const AnalysisResult& a = run.analysis;
+    RunSummary s;
+    s.mu = run.draws.mu;
+    s.sgm = run.draws.sgm;
+    s.version = version;
+    s.dataPath = run.dataPath;
+    s.n = static_cast<int>(run.observations.size());
+    const SampleStatistics st = sampleStatistics(run.observations);
+    s.dataMean = st.mean;
+    s.dataSd = st.sd;
+    s.tuning = a.tuning;
+    s.iterations = mainRunIterations;
+    s.chains = 1 + static_cast<int>(run.draws.extraChains.size());
+    s.widthMu = a.scale.spreadFromSampler(a.start.widthMu);
+    s.widthSgm = a.scale.spreadFromSampler(a.start.widthSgm);
+    s.rateMu = a.rateMu;
+    s.rateSgm = a.rateSgm;
+    s.standardised = a.scale.standardised();
+    s.mu.kernelWidth = run.mu.kernelWidth;
+    s.mu.mode = run.mu.mode;
+    s.sgm.kernelWidth = run.sgm.kernelWidth;
+    s.sgm.mode = run.sgm.mode;
+
+    const ExactPosterior exact(run.observations);
+    s.mu.exact = exactSummary([&](double p) { return exact.muQuantile(p); }, exact.muMean(),
+                              exact.muSd());
+    s.sgm.exact = exactSummary([&](double p) { return exact.sgmQuantile(p); }, exact.sgmMean(),
+                               exact.sgmSd());
+    return s;
+}
+
+} // namespace
+
+std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
+                                            const AnalysisResult& analysis, ExtraChains& extra)
+{
+    return std::async(std::launch::async, summariseChains, !options.summaryFile.empty(),
+                      std::cref(analysis), std::ref(extra));
+}
+
+bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
+                         std::ostream& standardOutput, std::ostream& messages, std::ostream& err)
+{
+    bool ok = true;
+    const auto save = [&](const std::string& path, const char* what, const auto& write) {
+        if (path.empty())
+            return;
+        try {
+            // An interrupt waits until the file is in place or gone, so that what it says
+            // of the report stays true.
+            const DeferredInterrupts deferred;
+            SummaryOutputFile file(path, what, standardOutput);
+            write(file);
+            file.close();
+            if (path != "-")
+                messages << path << " was saved.\n";
+        } catch (const std::exception& e) {
+            err << "korvane-batch: " << e.what() << '\n';
+            ok = false;
+        }
+    };
+    save(options.summaryFile, "summary",
+         [&](SummaryOutputFile& file) { file.write(summaryJson(summarise(run))); });
+    save(options.drawsFile, "draws", [&](SummaryOutputFile& file) {
+        const auto& extra = run.draws.extraChains;
+        writeDrawsCsv(everyChain(run.analysis, extra, &AnalysisResult::drawsMu, &MainChain::mu),
+                      everyChain(run.analysis, extra, &AnalysisResult::drawsSgm, &MainChain::sgm),
+                      [&file](std::string_view text) { file.write(text); });
+    });
+    return ok;
+}
+
+} // namespace Korvane::batch

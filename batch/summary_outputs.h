@@ -1,0 +1,53 @@
+#pragma once
+
+#include "analysis/analysis_run.h"
+#include "analysis/posterior_summary.h"
+#include "batch/batch_options.h"
+#include "batch/extra_chains.h"
+
+#include <future>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Korvane::batch {
+
+// The chains after the first and, when a summary is asked for, the Monte Carlo part of
+// it for both parameters.
+struct SummaryDraws {
+    std::vector<MainChain> extraChains;
+    ParameterSummary mu;
+    ParameterSummary sgm;
+};
+
+// Waits for the further chains and works out their diagnostics on a thread of its own, so
+// that this goes on while the report's graphs are drawn. `analysis` and the posterior
+// sample store must stay as they are until the result has been taken.
+std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
+                                            const AnalysisResult& analysis, ExtraChains& extra);
+
+// The default drawing of one parameter, empty when it was refused.
+struct Drawing {
+    std::optional<double> kernelWidth;
+    std::optional<double> mode;
+};
+
+// What the summary and the draws are made of, once the report is complete.
+struct FinishedRun {
+    const std::string& dataPath;
+    std::span<const double> observations;
+    const AnalysisResult& analysis;
+    const SummaryDraws& draws;
+    Drawing mu;
+    Drawing sgm;
+};
+
+// Writes the --summary and --draws files that `options` asks for, announcing each saved
+// one on `messages`; "-" writes to `standardOutput`. Failures go to `err`; returns false
+// after one.
+bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
+                         std::ostream& standardOutput, std::ostream& messages, std::ostream& err);
+
+} // namespace Korvane::batch

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Runs korvane-batch --summary on data sets of several kinds and validates every summary
+against docs/summary.schema.json. Usage: check_summary_schema.py PROGRAM SOURCE_DIR"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    import jsonschema
+except ImportError:
+    print("python3-jsonschema is not installed: skipped")
+    sys.exit(77)
+
+program, source = sys.argv[1], sys.argv[2]
+with open(os.path.join(source, "docs", "summary.schema.json"), encoding="utf-8") as f:
+    schema = json.load(f)
+jsonschema.Draft202012Validator.check_schema(schema)
+validator = jsonschema.Draft202012Validator(schema)
+
+
+def problems(path, chains, work):
+    run = subprocess.run([program, "--quiet", "--chains", chains, "--summary", "-", path,
+                          os.path.join(work, "report.txt")],
+                         capture_output=True, text=True, check=False)
+    if run.returncode != 0:
+        return [f"exit {run.returncode}: {run.stderr.strip()}"]
+    summary = json.loads(run.stdout)
+    found = [f"{'/'.join(map(str, e.absolute_path))}: {e.message}"
+             for e in validator.iter_errors(summary)]
+    if summary["main_run"]["chains"] != int(chains):
+        found.append(f"main_run/chains is {summary['main_run']['chains']}")
+    return found
+
+
+with tempfile.TemporaryDirectory() as work:
+    # The example file, three observations (moments that do not exist: nulls) and data
+    # far from 0 (the standardised path).
+    data = {"example": os.path.join(source, "examples", "sample-data.txt")}
+    for name, values in {"three": [1, 2, 4], "offset": [1e9 + i / 10 for i in range(1, 10)]}.items():
+        data[name] = os.path.join(work, name + ".txt")
+        with open(data[name], "w", encoding="ascii", newline="") as f:
+            f.write("data\r\n/\r\n" + "".join(f"{v!r}\r\n" for v in values) + "/\r\n")
+    passed = failed = 0
+    for name, path in data.items():
+        for chains in ("1", "3"):
+            found = problems(path, chains, work)
+            for p in found:
+                print(f"{name}, {chains} chains: {p}")
+            failed += bool(found)
+            passed += not found
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
