@@ -5,7 +5,7 @@
 #include "analysis/data_loader.h"
 #include "analysis/report_writer.h"
 #include "analysis/text_line_reader.h"
-#include "app/form_layout.h"
+#include "widgets/form_layout.h"
 #include "graphs/graph_window.h"
 #include "sampler/disp_message_window.h"
 

@@ -2,7 +2,7 @@
 
 #include "analysis/report_sections.h"
 #include "analysis/report_writer.h"
-#include "app/form_layout.h"
+#include "widgets/form_layout.h"
 #include "common/posterior_store.h"
 #include "graphs/qimage_picture.h"
 
