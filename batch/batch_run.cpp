@@ -8,8 +8,12 @@
 #include "analysis/text_line_reader.h"
 #include "common/posterior_store.h"
 
+#include <array>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
+#include <system_error>
 #include <ostream>
 #include <vector>
 
@@ -24,6 +28,51 @@ struct Graph {
     const std::vector<double>& samples;
     const std::string& picturePath;
 };
+
+// What drawing one graph came to; its messages and report lines are given in order later.
+struct GraphOutcome {
+    std::optional<GraphPlot> plot;
+    std::string refusal;     // why there is no graph
+    std::string saveFailure; // why the picture was not saved
+};
+
+GraphOutcome drawGraph(const Graph& graph, const BatchOptions& options,
+                       const PictureSaver& savePicture)
+{
+    GraphOutcome outcome;
+    try {
+        outcome.plot = computeGraph(graph.samples, defaultKernelWidthText(graph.samples));
+    } catch (const DrawingRefused& e) {
+        outcome.refusal = e.what();
+        return outcome;
+    }
+    if (!graph.picturePath.empty()) {
+        try {
+            savePicture(graph.kind, *outcome.plot, graph.picturePath, options.pictureWidth,
+                        options.pictureHeight);
+        } catch (const std::exception& e) {
+            outcome.saveFailure = e.what();
+        }
+    }
+    return outcome;
+}
+
+// Both graphs at the same time: they share nothing but the read-only sample store.
+std::array<GraphOutcome, 2> drawBothGraphs(const std::array<Graph, 2>& graphs,
+                                           const BatchOptions& options,
+                                           const PictureSaver& savePicture)
+{
+    std::future<GraphOutcome> second;
+    try {
+        second = std::async(std::launch::async, drawGraph, std::cref(graphs[1]), std::cref(options),
+                            std::cref(savePicture));
+    } catch (const std::system_error&) {
+        second = std::async(std::launch::deferred, drawGraph, std::cref(graphs[1]),
+                            std::cref(options), std::cref(savePicture));
+    }
+    GraphOutcome first = drawGraph(graphs[0], options, savePicture);
+    return {std::move(first), second.get()};
+}
 
 } // namespace
 
@@ -70,25 +119,25 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             return 1;
         }
 
-        for (const Graph& graph : {Graph{graphMu, cmmn::smpl_mu, options.muPicture},
-                                   Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}}) {
-            std::optional<GraphPlot> plot;
-            try {
-                plot = computeGraph(graph.samples, defaultKernelWidthText(graph.samples));
-            } catch (const DrawingRefused& e) {
-                err << program << "no graph of " << graph.kind.parameter << ": " << e.what() << '\n';
+        const std::array<Graph, 2> graphs{Graph{graphMu, cmmn::smpl_mu, options.muPicture},
+                                          Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}};
+        const std::array<GraphOutcome, 2> outcomes = drawBothGraphs(graphs, options, savePicture);
+        for (std::size_t g = 0; g < graphs.size(); ++g) {
+            const Graph& graph = graphs[g];
+            const GraphOutcome& outcome = outcomes[g];
+            if (!outcome.plot) {
+                err << program << "no graph of " << graph.kind.parameter << ": " << outcome.refusal << '\n';
                 status = 1;
                 continue;
             }
-            report::writeGraphBlock(report, graph.kind.parameter, plot->kernelWidth, plot->mode);
+            report::writeGraphBlock(report, graph.kind.parameter, outcome.plot->kernelWidth,
+                                    outcome.plot->mode);
             if (graph.picturePath.empty())
                 continue;
-            try {
-                savePicture(graph.kind, *plot, graph.picturePath, options.pictureWidth,
-                            options.pictureHeight);
+            if (outcome.saveFailure.empty()) {
                 out << graph.picturePath << " was saved.\n";
-            } catch (const std::exception& e) {
-                err << program << e.what() << '\n';
+            } else {
+                err << program << outcome.saveFailure << '\n';
                 status = 1;
             }
         }

@@ -4,14 +4,17 @@
 #include "batch/terminal_progress.h"
 
 #include <cstdio>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #ifdef KORVANE_BATCH_WITH_QT
 #include "batch/qt_picture_saver.h"
+#include "graphs/painter_picture.h"
 #include <QGuiApplication>
 
 namespace {
@@ -50,17 +53,30 @@ int main(int argc, char** argv)
     if (isatty(STDERR_FILENO))
         progress = [] { return std::make_unique<TerminalProgress>(stderr); };
 
-    PictureSaver savePicture;
 #ifdef KORVANE_BATCH_WITH_QT
-    // Pictures are painted in memory: no display is needed, whatever the environment says.
-    std::unique_ptr<QGuiApplication> app;
     if (!command.options.muPicture.empty() || !command.options.sgmPicture.empty()) {
+        // The analysis starts at once on a thread of its own, while Qt and its fonts come up
+        // here, on the thread that must own the application; pictures wait for them.
+        std::promise<void> qtStarted;
+        const std::shared_future<void> qtReady = qtStarted.get_future().share();
+        const PictureSaver savePicture = [qtReady](const auto&... args) {
+            qtReady.wait();
+            saveGraphPicture(args...);
+        };
+        int status = 1;
+        std::thread analysis([&] {
+            status = runBatch(command.options, std::cout, std::cerr, savePicture, progress);
+        });
+        // Pictures are painted in memory: no display is needed, whatever the environment says.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(quietQtMessages);
         int qtArgc = 1;
-        app = std::make_unique<QGuiApplication>(qtArgc, argv);
-        savePicture = saveGraphPicture;
+        const QGuiApplication app(qtArgc, argv);
+        Korvane::preparePictureFonts();
+        qtStarted.set_value();
+        analysis.join();
+        return status;
     }
 #endif
-    return runBatch(command.options, std::cout, std::cerr, savePicture, progress);
+    return runBatch(command.options, std::cout, std::cerr, PictureSaver(), progress);
 }

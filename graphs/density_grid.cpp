@@ -4,6 +4,7 @@
 #include "graphs/graph_drawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <system_error>
@@ -50,8 +51,9 @@ double sortedKernelDensity(double x, std::span<const double> sortedSamples, doub
 
 unsigned defaultGridThreads() noexcept
 {
+    // Beyond 64 the 1001 points give a thread too little work to pay for starting it.
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
+    return std::clamp(cores, 1u, 64u);
 }
 
 std::vector<double> densityGrid(std::span<const double> sortedSamples, double sgm,
@@ -65,10 +67,12 @@ std::vector<double> densityGrid(std::span<const double> sortedSamples, double sg
 
     const unsigned T = std::min<unsigned>(threads == 0 ? defaultGridThreads() : threads,
                                           static_cast<unsigned>(D.size()));
-    // Round-robin: the mass of a posterior is rarely centred on the grid, so contiguous
-    // blocks would give one thread most of the exponentials.
-    auto share = [&](unsigned t) noexcept {
-        for (std::size_t i = t; i < D.size(); i += T) {
+    // Each thread takes the next point not yet taken: the points near the mode cost most,
+    // and a thread that the system holds back leaves its points to the others. A value
+    // depends only on its point, so the order of taking changes none.
+    std::atomic<std::size_t> next{0};
+    auto takePoints = [&]() noexcept {
+        for (std::size_t i = next++; i < D.size(); i = next++) {
             const double g = gridPoint(static_cast<int>(i), a, w);
             D[i] = sorted ? sortedKernelDensity(g, sortedSamples, sgm)
                           : cmmn::k_smoother(g, sortedSamples, N, sgm);
@@ -77,14 +81,13 @@ std::vector<double> densityGrid(std::span<const double> sortedSamples, double sg
 
     std::vector<std::jthread> helpers;
     helpers.reserve(T - 1);
-    for (unsigned t = 1; t < T; ++t) {
-        try {
-            helpers.emplace_back(share, t);
-        } catch (const std::system_error&) {
-            share(t); // no thread to be had: this share is done here instead
-        }
+    try {
+        for (unsigned t = 1; t < T; ++t)
+            helpers.emplace_back(takePoints);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those started and this one take every point.
     }
-    share(0);
+    takePoints();
     for (auto& helper : helpers)
         helper.join();
     return D;

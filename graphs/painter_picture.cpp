@@ -49,6 +49,12 @@ QFontMetricsF bitmapMetrics(const QFont& font)
 
 } // namespace
 
+void preparePictureFonts()
+{
+    const QFont font = toQFont(FontSpec{"ＭＳ ゴシック", 23});
+    bitmapMetrics(font).horizontalAdvance(QStringLiteral("Mod(mu) = 0.123456789"));
+}
+
 PainterPicture::PainterPicture(QPainter& painter, int width, int height)
     : painter_(painter), width_(width), height_(height)
 {

@@ -30,4 +30,8 @@ private:
     int height_;
 };
 
+// Finds the fonts that pictures use, so that the first picture does not wait for the font
+// database; needs a QGuiApplication.
+void preparePictureFonts();
+
 } // namespace Korvane
