@@ -54,8 +54,7 @@ namespace {
 
 constexpr std::size_t pointsPerPass = 4;
 
-// sortedKernelDensity at pointsPerPass ascending points in one pass over the union of their
-// runs. Each sum takes exactly its own terms in index order, as a single point would; a
+// sortedKernelDensity at pointsPerPass points in one pass over the span of their runs. Each sum takes exactly its own terms in index order, as a single point would; a
 // sample outside a point's run adds +0.0, which leaves a sum that is never -0.0 unchanged.
 // The sums no longer wait for one another, so the processor overlaps their additions and
 // exponentials.
@@ -77,9 +76,8 @@ void sortedKernelDensities(const std::array<double, pointsPerPass>& x,
         first[k] = f - begin;
         last[k] = l - begin;
     }
-    // Ascending points have runs that start and end no earlier than the previous point's.
-    const std::ptrdiff_t from = first[0];
-    const std::ptrdiff_t to = last[K - 1];
+    const std::ptrdiff_t from = *std::min_element(first.begin(), first.end());
+    const std::ptrdiff_t to = *std::max_element(last.begin(), last.end());
     std::array<double, K> S{}, term{};
     for (std::ptrdiff_t j = from; j < to; ++j) {
         const double v = sortedSamples[static_cast<std::size_t>(j)];
