@@ -2,6 +2,7 @@
 
 #include "graphs/painter_picture.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QMarginsF>
 #include <QPageSize>
@@ -39,9 +40,7 @@ void renderBitmap(QIODevice& device, const char* format, int width, int height,
                   const PaintPicture& paint)
 {
     if (!paintImage(width, height, paint).save(&device, format))
-        throw std::runtime_error(device.errorString().isEmpty()
-                                     ? std::string("the image could not be encoded")
-                                     : device.errorString().toStdString());
+        throw std::runtime_error("the image could not be encoded or written");
 }
 
 void renderSvg(QIODevice& device, int width, int height, const PaintPicture& paint)
@@ -68,6 +67,34 @@ void renderPdf(QIODevice& device, int width, int height, const PaintPicture& pai
         cannotPaint("PDF page");
     paintOn(pdf, width, height, paint, "PDF page");
 }
+
+// Hands every write on to a file whole: the picture writers ignore what a write returns,
+// so a short write (a full disk) is followed by one for the rest, which makes the file say
+// why it fails, and the failure is kept.
+class WholeWrites final : public QIODevice {
+public:
+    explicit WholeWrites(QFileDevice& file) : file_(file) { open(QIODevice::WriteOnly); }
+    bool failed() const noexcept { return failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        for (qint64 done = 0; done < length;) {
+            const qint64 written = file_.write(data + done, length - done);
+            if (written <= 0) {
+                failed_ = true;
+                return -1;
+            }
+            done += written;
+        }
+        return length;
+    }
+
+private:
+    QFileDevice& file_;
+    bool failed_ = false;
+};
 
 } // namespace
 
@@ -100,13 +127,20 @@ void savePicture(const std::string& path, PictureFormat format, int width, int h
     auto fail = [&](const std::string& reason) {
         throw std::runtime_error("Cannot write the picture " + path + ": " + reason);
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(file.errorString().toStdString());
+    WholeWrites device(file);
     try {
-        renderPicture(file, format, width, height, paint);
+        renderPicture(device, format, width, height, paint);
+        if (device.failed())
+            throw std::runtime_error("the picture could not be written");
     } catch (const std::runtime_error& e) {
+        // The file's own reason, such as a full disk, says more than the encoder's.
+        const std::string reason = device.failed() && file.error() != QFileDevice::NoError
+                                       ? file.errorString().toStdString()
+                                       : e.what();
         file.cancelWriting();
-        fail(e.what());
+        fail(reason);
     }
     if (!file.commit())
         fail(file.errorString().toStdString());
