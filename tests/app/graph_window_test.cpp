@@ -1,8 +1,8 @@
 #include "analysis/report_writer.h"
 #include "common/posterior_store.h"
 #include "graphs/graph_window.h"
+#include "graph_window_rows.h"
 #include "scripted_dialogs.h"
-#include "widgets/form_layout.h"
 
 #include <QApplication>
 #include <QFile>
@@ -272,25 +272,14 @@ void GraphWindowTest::escapeLeavesTheWindowOpenAndCloseClosesIt()
 
 void GraphWindowTest::restoringGivesTheDesignedClientArea_data()
 {
-    QTest::addColumn<bool>("mu");
-    QTest::addColumn<QSize>("designCell");
-    QTest::addColumn<QSize>("clientArea");
-    QTest::newRow("GraphMu") << true << QSize(8, 15) << QSize(460, 404);
-    QTest::newRow("GraphSgm") << false << QSize(6, 12) << QSize(330, 337);
+    test::addGraphWindowRows();
 }
 
 void GraphWindowTest::restoringGivesTheDesignedClientArea()
 {
-    QFETCH(bool, mu);
-    QFETCH(QSize, designCell);
-    QFETCH(QSize, clientArea);
-    std::unique_ptr<GraphWindow> window;
-    if (mu)
-        window = std::make_unique<GraphMu>(dialogs_);
-    else
-        window = std::make_unique<GraphSgm>(dialogs_);
+    const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_);
     showLoaded(*window);
-    const QSize designed = FormScale(window->font(), designCell).size(clientArea.width(), clientArea.height());
+    const QSize designed = test::designedSizeOfRow(*window);
     QVERIFY(window->size() != designed);
     window->showNormal();
     QTRY_COMPARE(window->size(), designed);

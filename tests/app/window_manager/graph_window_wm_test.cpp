@@ -1,7 +1,7 @@
 #include "common/posterior_store.h"
 #include "graphs/graph_window.h"
+#include "graph_window_rows.h"
 #include "scripted_dialogs.h"
-#include "widgets/form_layout.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -58,23 +58,12 @@ void GraphWindowUnderWindowManagerTest::initTestCase()
 
 void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne_data()
 {
-    QTest::addColumn<bool>("mu");
-    QTest::addColumn<QSize>("designCell");
-    QTest::addColumn<QSize>("clientArea");
-    QTest::newRow("GraphMu") << true << QSize(8, 15) << QSize(460, 404);
-    QTest::newRow("GraphSgm") << false << QSize(6, 12) << QSize(330, 337);
+    test::addGraphWindowRows();
 }
 
 void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne()
 {
-    QFETCH(bool, mu);
-    QFETCH(QSize, designCell);
-    QFETCH(QSize, clientArea);
-    std::unique_ptr<GraphWindow> window;
-    if (mu)
-        window = std::make_unique<GraphMu>(dialogs_);
-    else
-        window = std::make_unique<GraphSgm>(dialogs_);
+    const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_VERIFY_WITH_TIMEOUT(window->pw > 0, 10000);
@@ -102,7 +91,7 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     QTest::qWait(100);
     QVERIFY(window->isVisible());
 
-    const QSize designed = FormScale(window->font(), designCell).size(clientArea.width(), clientArea.height());
+    const QSize designed = test::designedSizeOfRow(*window);
     window->showNormal();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized() && window->size() == designed, 5000);
     QTest::qWait(300);
