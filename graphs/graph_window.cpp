@@ -207,6 +207,8 @@ QSize GraphWindow::maximise()
         frame = parentWidget()->window()->windowHandle()->frameMargins();
     const QRect client = display->availableGeometry().marginsRemoved(frame);
     setGeometry(client);
+    // Setting the geometry took the maximised state away; restoring should still work.
+    setWindowState(windowState() | Qt::WindowMaximized);
     return client.size();
 }
 

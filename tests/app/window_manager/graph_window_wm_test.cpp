@@ -35,7 +35,8 @@ void screenshot(const QString& name)
 
 } // namespace
 
-// The graph windows as a window manager (openbox) maximises and restores them.
+// The graph windows on an X server as a window manager (openbox) maximises and restores them,
+// or as they do it themselves where there is none.
 class GraphWindowUnderWindowManagerTest : public QObject {
     Q_OBJECT
 
