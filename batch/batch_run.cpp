@@ -8,13 +8,18 @@
 #include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
 #include "batch/extra_chains.h"
+#include "batch/interrupt_handlers.h"
 #include "batch/summary_outputs.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
 
+#include <array>
+#include <functional>
+#include <future>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <vector>
 
 namespace Korvane::batch {
@@ -27,8 +32,59 @@ struct Graph {
     const GraphKind& kind;
     const std::vector<double>& samples;
     const std::string& picturePath;
-    Drawing& drawing;
 };
+
+// What drawing one graph came to; its messages and report lines are given in order later.
+struct GraphOutcome {
+    std::optional<GraphPlot> plot;
+    std::string refusal;     // why there is no graph
+    std::string saveFailure; // why the picture was not saved
+};
+
+GraphOutcome drawGraph(const Graph& graph, const BatchOptions& options,
+                       const PictureSaver& savePicture)
+{
+    GraphOutcome outcome;
+    try {
+        outcome.plot = computeGraph(graph.samples, defaultKernelWidthText(graph.samples));
+    } catch (const DrawingRefused& e) {
+        outcome.refusal = e.what();
+        return outcome;
+    }
+    if (!graph.picturePath.empty()) {
+        try {
+            savePicture(graph.kind, *outcome.plot, graph.picturePath, options.pictureWidth,
+                        options.pictureHeight);
+        } catch (const std::bad_alloc&) {
+            outcome.saveFailure = "not enough memory to write the picture " + graph.picturePath;
+        } catch (const std::exception& e) {
+            outcome.saveFailure = e.what();
+        }
+    }
+    return outcome;
+}
+
+// Both graphs at the same time: they share nothing but the read-only sample store.
+std::array<GraphOutcome, 2> drawBothGraphs(const std::array<Graph, 2>& graphs,
+                                           const BatchOptions& options,
+                                           const PictureSaver& savePicture)
+{
+    std::future<GraphOutcome> second;
+    {
+        // The new thread takes no interrupts: they reach only the analysis's own thread,
+        // which knows what is unfinished.
+        const DeferredInterrupts notOnTheNewThread;
+        try {
+            second = std::async(std::launch::async, drawGraph, std::cref(graphs[1]),
+                                std::cref(options), std::cref(savePicture));
+        } catch (const std::system_error&) {
+            second = std::async(std::launch::deferred, drawGraph, std::cref(graphs[1]),
+                                std::cref(options), std::cref(savePicture));
+        }
+    }
+    GraphOutcome first = drawGraph(graphs[0], options, savePicture);
+    return {std::move(first), second.get()};
+}
 
 // What a report that failed leaves at its path, for the message.
 std::string leftBehind(const std::optional<ReportWriter>& report, const std::string& path)
@@ -96,6 +152,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     TunedCallback startExtraChains;
     if (summaryOutputs && options.chains > 1) {
         startExtraChains = [&](const AnalysisResult& tuned) {
+            const DeferredInterrupts notOnTheNewThreads;
             extraChains.start(tuned, observations, options.chains - 1);
         };
     }
@@ -115,33 +172,31 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 << " holds the tuning stages that were run\n";
             return 1;
         }
-        if (summaryOutputs)
+        if (summaryOutputs) {
+            const DeferredInterrupts notOnTheNewThread;
             summaryDraws = startSummaryDraws(options, analysis, extraChains);
+        }
 
-        for (const Graph& graph : {Graph{graphMu, cmmn::smpl_mu, options.muPicture, drawings[0]},
-                                   Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture, drawings[1]}}) {
-            std::optional<GraphPlot> plot;
-            try {
-                plot = computeGraph(graph.samples, defaultKernelWidthText(graph.samples));
-            } catch (const DrawingRefused& e) {
-                err << program << "no graph of " << graph.kind.parameter << ": " << e.what() << '\n';
+        const std::array<Graph, 2> graphs{Graph{graphMu, cmmn::smpl_mu, options.muPicture},
+                                          Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}};
+        const std::array<GraphOutcome, 2> outcomes = drawBothGraphs(graphs, options, savePicture);
+        for (std::size_t g = 0; g < graphs.size(); ++g) {
+            const Graph& graph = graphs[g];
+            const GraphOutcome& outcome = outcomes[g];
+            if (!outcome.plot) {
+                err << program << "no graph of " << graph.kind.parameter << ": " << outcome.refusal << '\n';
                 status = 1;
                 continue;
             }
-            report::writeGraphBlock(*report, graph.kind.parameter, plot->kernelWidth, plot->mode);
-            graph.drawing = {plot->kernelWidth, plot->mode};
+            report::writeGraphBlock(*report, graph.kind.parameter, outcome.plot->kernelWidth,
+                                    outcome.plot->mode);
+            drawings[g] = {outcome.plot->kernelWidth, outcome.plot->mode};
             if (graph.picturePath.empty())
                 continue;
-            try {
-                savePicture(graph.kind, *plot, graph.picturePath, options.pictureWidth,
-                            options.pictureHeight);
+            if (outcome.saveFailure.empty()) {
                 messages << graph.picturePath << " was saved.\n";
-            } catch (const std::bad_alloc&) {
-                err << program << "not enough memory to write the picture " << graph.picturePath
-                    << '\n';
-                status = 1;
-            } catch (const std::exception& e) {
-                err << program << e.what() << '\n';
+            } else {
+                err << program << outcome.saveFailure << '\n';
                 status = 1;
             }
         }

@@ -101,4 +101,15 @@ DeferredInterrupts::~DeferredInterrupts()
     ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
+AcceptedInterrupts::AcceptedInterrupts() noexcept
+{
+    const sigset_t set = interruptSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, &previous_);
+}
+
+AcceptedInterrupts::~AcceptedInterrupts()
+{
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 } // namespace Korvane::batch

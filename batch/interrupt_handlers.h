@@ -24,4 +24,18 @@ private:
     sigset_t previous_;
 };
 
+// Lets those signals reach this thread while it lives. With pictures, the main thread
+// holds them back for good and only the thread that runs the analysis takes them, so that
+// none arrives on a thread in the middle of saving a picture.
+class AcceptedInterrupts {
+public:
+    AcceptedInterrupts() noexcept;
+    ~AcceptedInterrupts();
+    AcceptedInterrupts(const AcceptedInterrupts&) = delete;
+    AcceptedInterrupts& operator=(const AcceptedInterrupts&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 } // namespace Korvane::batch

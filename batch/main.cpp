@@ -7,16 +7,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #ifdef KORVANE_BATCH_WITH_QT
 #include "batch/qt_picture_saver.h"
+#include "graphs/painter_picture.h"
 #include <QGuiApplication>
 
 namespace {
@@ -70,23 +73,40 @@ try {
     if (!command.options.quiet && isatty(STDERR_FILENO))
         progress = [] { return std::make_unique<TerminalProgress>(stderr); };
 
-    PictureSaver savePicture;
 #ifdef KORVANE_BATCH_WITH_QT
-    // Pictures are painted in memory: no display is needed, whatever the environment says.
-    std::unique_ptr<QGuiApplication> app;
     if (!command.options.muPicture.empty() || !command.options.sgmPicture.empty()) {
+        // The analysis starts at once on a thread of its own, while Qt and its fonts come up
+        // here, on the thread that must own the application; pictures wait for them.
+        std::promise<void> qtStarted;
+        const std::shared_future<void> qtReady = qtStarted.get_future().share();
+        const PictureSaver savePicture = [qtReady](const auto&... args) {
+            qtReady.wait();
+            saveGraphPicture(args...);
+        };
+        int status = 1;
+        installInterruptHandlers(command.options.reportFile);
+        const DeferredInterrupts notHere; // Qt's threads, made here, inherit it too
+        std::thread analysis([&] {
+            const AcceptedInterrupts here;
+            try {
+                status = runBatch(command.options, std::cout, std::cerr, savePicture, progress);
+            } catch (const std::bad_alloc&) {
+                std::fputs("korvane-batch: not enough memory to run\n", stderr);
+            }
+        });
+        // Pictures are painted in memory: no display is needed, whatever the environment says.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(quietQtMessages);
         int qtArgc = 1;
-        // Threads that Qt starts inherit the blocked interrupts, so that they reach the
-        // main thread, where saving a picture holds them back.
-        const DeferredInterrupts deferred;
-        app = std::make_unique<QGuiApplication>(qtArgc, argv);
-        savePicture = saveGraphPicture;
+        const QGuiApplication app(qtArgc, argv);
+        Korvane::preparePictureFonts();
+        qtStarted.set_value();
+        analysis.join();
+        return status;
     }
 #endif
     installInterruptHandlers(command.options.reportFile);
-    return runBatch(command.options, std::cout, std::cerr, savePicture, progress);
+    return runBatch(command.options, std::cout, std::cerr, PictureSaver(), progress);
 } catch (const std::bad_alloc&) {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.
     std::fputs("korvane-batch: not enough memory to run\n", stderr);

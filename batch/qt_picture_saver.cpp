@@ -3,7 +3,7 @@
 #include "batch/interrupt_handlers.h"
 #include "files/output_file_error.h"
 #include "files/output_target.h"
-#include "graphs/qimage_picture.h"
+#include "graphs/picture_rendering.h"
 
 #include <optional>
 
@@ -25,14 +25,14 @@ bool writesInPlace(const std::string& path)
 void saveGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
                       int width, int height)
 {
-    QImagePicture picture(width, height);
-    paintGraph(picture, kind, plot);
+    const PictureFormat format = pictureFormatOfName(path).value_or(PictureFormat::bmp);
     // An interrupt would leave the picture's temporary file behind. A device or FIFO has
     // none, and a FIFO whose reader stalls must stay interruptible.
     std::optional<DeferredInterrupts> deferred;
     if (!writesInPlace(path))
         deferred.emplace();
-    picture.save(path);
+    savePicture(path, format, width, height,
+                [&](Picture& picture) { paintGraph(picture, kind, plot); });
 }
 
 } // namespace Korvane::batch

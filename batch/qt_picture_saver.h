@@ -4,7 +4,8 @@
 
 namespace Korvane::batch {
 
-// Paints with QPainter into a QImage; needs a QGuiApplication, offscreen is enough.
+// Saves in the format that the ending names (".bmp", ".png", ".svg", ".pdf"), BMP for any
+// other; needs a QGuiApplication, offscreen is enough.
 void saveGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
                       int width, int height);
 

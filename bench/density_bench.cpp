@@ -1,5 +1,5 @@
 // The 1001-point density grid of one drawing over 100000 sorted posterior draws: the literal
-// per-point smoother against the range-searching grid on one and on two threads, and the
+// per-point smoother against the range-searching grid on one, on two and on all threads, and the
 // speed-ups, printed at the end of the run. Two samples: a Metropolis chain, which repeats its
 // value at every rejection as the analysis run's chains do, and independent normal draws,
 // which never repeat.
@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,11 +104,15 @@ BENCHMARK_CAPTURE(BM_FastGrid, chain_1thread, Sample::chain, 1u)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FastGrid, chain_2threads, Sample::chain, 2u)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FastGrid, chain_allcores, Sample::chain, 0u)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LiteralLoop, independent, Sample::independent)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FastGrid, independent_1thread, Sample::independent, 1u)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FastGrid, independent_2threads, Sample::independent, 2u)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FastGrid, independent_allcores, Sample::independent, 0u)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
@@ -115,8 +120,10 @@ BENCHMARK_CAPTURE(BM_FastGrid, independent_2threads, Sample::independent, 2u)
 int main(int argc, char** argv)
 {
     return Korvane::bench::runWithRatios(argc, argv, [](const Korvane::bench::RatioReporter& r) {
+        std::printf("allcores: %u threads on %u cores\n", Korvane::defaultGridThreads(),
+                    std::thread::hardware_concurrency());
         for (const std::string sample : {"chain", "independent"}) {
-            for (const std::string threads : {"1thread", "2threads"}) {
+            for (const std::string threads : {"1thread", "2threads", "allcores"}) {
                 const std::string what = sample + " sample, " + threads +
                                          ": times faster than the literal loop";
                 r.printRatio("BM_LiteralLoop/" + sample + "/real_time",

@@ -4,6 +4,8 @@
 #include "graphs/graph_drawing.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <system_error>
@@ -48,10 +50,64 @@ double sortedKernelDensity(double x, std::span<const double> sortedSamples, doub
     return S / (r * (static_cast<double>(N) * sgm));
 }
 
+namespace {
+
+constexpr std::size_t pointsPerPass = 4;
+
+// sortedKernelDensity at pointsPerPass points in one pass over the span of their runs. Each sum takes exactly its own terms in index order, as a single point would; a
+// sample outside a point's run adds +0.0, which leaves a sum that is never -0.0 unchanged.
+// The sums no longer wait for one another, so the processor overlaps their additions and
+// exponentials.
+void sortedKernelDensities(const std::array<double, pointsPerPass>& x,
+                           std::span<const double> sortedSamples, double sgm,
+                           std::array<double, pointsPerPass>& densities) noexcept
+{
+    constexpr std::size_t K = pointsPerPass;
+    const int N = static_cast<int>(sortedSamples.size());
+    const double c = sgm * 4.0;
+    const auto begin = sortedSamples.begin();
+    std::array<std::ptrdiff_t, K> first{}, last{};
+    for (std::size_t k = 0; k < K; ++k) {
+        const double xk = x[k];
+        const auto f = std::partition_point(begin, sortedSamples.end(),
+                                            [&](double v) { return xk - v >= c; });
+        const auto l = std::partition_point(f, sortedSamples.end(),
+                                            [&](double v) { return std::fabs(xk - v) < c; });
+        first[k] = f - begin;
+        last[k] = l - begin;
+    }
+    const std::ptrdiff_t from = *std::min_element(first.begin(), first.end());
+    const std::ptrdiff_t to = *std::max_element(last.begin(), last.end());
+    std::array<double, K> S{}, term{};
+    for (std::ptrdiff_t j = from; j < to; ++j) {
+        const double v = sortedSamples[static_cast<std::size_t>(j)];
+        // An equal sample has the same terms, inside the same runs.
+        if (j == from || v != sortedSamples[static_cast<std::size_t>(j - 1)]) {
+            for (std::size_t k = 0; k < K; ++k) {
+                if (j >= first[k] && j < last[k]) {
+                    const double d = x[k] - v;
+                    const double z = d / sgm;
+                    term[k] = std::exp((z * z) * (-0.5));
+                } else {
+                    term[k] = 0.0;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < K; ++k)
+            S[k] += term[k];
+    }
+    const double r = std::sqrt((std::atan(1.0) * 2.0) * 4.0);
+    for (std::size_t k = 0; k < K; ++k)
+        densities[k] = S[k] / (r * (static_cast<double>(N) * sgm));
+}
+
+} // namespace
+
 unsigned defaultGridThreads() noexcept
 {
+    // Beyond 64 the 1001 points give a thread too little work to pay for starting it.
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
+    return std::clamp(cores, 1u, 64u);
 }
 
 std::vector<double> densityGrid(std::span<const double> sortedSamples, double sgm,
@@ -65,26 +121,38 @@ std::vector<double> densityGrid(std::span<const double> sortedSamples, double sg
 
     const unsigned T = std::min<unsigned>(threads == 0 ? defaultGridThreads() : threads,
                                           static_cast<unsigned>(D.size()));
-    // Round-robin: the mass of a posterior is rarely centred on the grid, so contiguous
-    // blocks would give one thread most of the exponentials.
-    auto share = [&](unsigned t) noexcept {
-        for (std::size_t i = t; i < D.size(); i += T) {
-            const double g = gridPoint(static_cast<int>(i), a, w);
-            D[i] = sorted ? sortedKernelDensity(g, sortedSamples, sgm)
-                          : cmmn::k_smoother(g, sortedSamples, N, sgm);
+    // Each thread takes the next point not yet taken: the points near the mode cost most,
+    // and a thread that the system holds back leaves its points to the others. A value
+    // depends only on its point, so the order of taking changes none.
+    std::atomic<std::size_t> next{0};
+    auto takePoints = [&]() noexcept {
+        constexpr std::size_t K = pointsPerPass;
+        for (std::size_t i = next.fetch_add(K); i < D.size(); i = next.fetch_add(K)) {
+            if (sorted && i + K <= D.size()) {
+                std::array<double, K> x{}, d{};
+                for (std::size_t k = 0; k < K; ++k)
+                    x[k] = gridPoint(static_cast<int>(i + k), a, w);
+                sortedKernelDensities(x, sortedSamples, sgm, d);
+                std::copy(d.begin(), d.end(), D.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            for (std::size_t p = i; p < std::min(i + K, D.size()); ++p) {
+                const double g = gridPoint(static_cast<int>(p), a, w);
+                D[p] = sorted ? sortedKernelDensity(g, sortedSamples, sgm)
+                              : cmmn::k_smoother(g, sortedSamples, N, sgm);
+            }
         }
     };
 
     std::vector<std::jthread> helpers;
     helpers.reserve(T - 1);
-    for (unsigned t = 1; t < T; ++t) {
-        try {
-            helpers.emplace_back(share, t);
-        } catch (const std::system_error&) {
-            share(t); // no thread to be had: this share is done here instead
-        }
+    try {
+        for (unsigned t = 1; t < T; ++t)
+            helpers.emplace_back(takePoints);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those started and this one take every point.
     }
-    share(0);
+    takePoints();
     for (auto& helper : helpers)
         helper.join();
     return D;

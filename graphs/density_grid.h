@@ -12,12 +12,13 @@ double gridPoint(int i, double a, double w) noexcept;
 // the cut-off. The sample must be ascending (densityGrid checks that once for all points).
 double sortedKernelDensity(double x, std::span<const double> sortedSamples, double sgm) noexcept;
 
-// Threads a grid evaluation uses when asked for 0: the machine's cores, at most 8, at least 1.
+// Threads a grid evaluation uses when asked for 0: the machine's cores, at most 64, at least 1.
 unsigned defaultGridThreads() noexcept;
 
 // D[i] = cmmn::k_smoother(gridPoint(i, a, w), samples, N, sgm) for i = 0..1000, where a and
-// w = b - a are the smallest sample and the range. The points are shared round-robin among
-// `threads` threads (0: defaultGridThreads()); every value is the same for any thread count.
+// w = b - a are the smallest sample and the range. The points are shared among `threads`
+// threads (0: defaultGridThreads()), each taking the next free point; every value is the same
+// for any thread count.
 // A sample that is not ascending is evaluated by the literal loop.
 // The sample must have at least 1 and at most INT_MAX values.
 std::vector<double> densityGrid(std::span<const double> sortedSamples, double sgm,

@@ -2,19 +2,22 @@
 
 #include "analysis/report_sections.h"
 #include "analysis/report_writer.h"
-#include "app/form_layout.h"
+#include "widgets/form_layout.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
-#include "graphs/qimage_picture.h"
+#include "graphs/picture_rendering.h"
 #include "graphs/qt_file_name.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -41,6 +44,41 @@ const GraphWindowLayout muLayout{
     QSize(8, 15),           QSize(460, 404),        QRect(3, -1, 47, 20),  QRect(0, 22, 85, 27),
     QRect(0, 101, 85, 30),  QRect(0, 166, 85, 29),  QRect(0, 244, 85, 27), QRect(213, 165, 100, 50),
 };
+
+// The Save dialog's filters, the bitmap first as it always was, and the format each names.
+struct SaveFilter {
+    const char* text;
+    PictureFormat format;
+};
+constexpr SaveFilter saveFilters[] = {
+    {"Bitmap(*.bmp)", PictureFormat::bmp},
+    {"PNG(*.png)", PictureFormat::png},
+    {"SVG(*.svg)", PictureFormat::svg},
+    {"PDF(*.pdf)", PictureFormat::pdf},
+};
+
+QString saveFilterList()
+{
+    QStringList filters;
+    for (const SaveFilter& filter : saveFilters)
+        filters.append(QString::fromLatin1(filter.text));
+    return filters.join(QStringLiteral(";;"));
+}
+
+// The format a file is saved in: the one its name's ending names, else the chosen filter's.
+PictureFormat saveFormat(const QString& path, const QString& chosenFilter)
+{
+    if (const auto named = pictureFormatOfName(path.toStdString()))
+        return *named;
+    for (const SaveFilter& filter : saveFilters)
+        if (chosenFilter == QLatin1String(filter.text))
+            return filter.format;
+    return saveFilters[0].format;
+}
+
+// How long a window manager may take to maximise a newly shown window before the window
+// takes it that there is none.
+constexpr int maximiseWaitMs = 1000;
 
 const GraphWindowLayout sgmLayout{
     QSize(6, 12),          QSize(330, 337),        QRect(2, 0, 38, 16),   QRect(5, 19, 73, 23),
@@ -103,7 +141,8 @@ void GraphWindow::InitializeComponent(const GraphWindowLayout& layout)
     setTabOrder(textBox1, buttonReDraw);
     setTabOrder(buttonReDraw, buttonSave);
     setTabOrder(buttonSave, buttonClose);
-    resize(scale.size(layout.clientArea.width(), layout.clientArea.height()));
+    designedSize_ = scale.size(layout.clientArea.width(), layout.clientArea.height());
+    resize(designedSize_);
 
     connect(buttonReDraw, &QPushButton::clicked, this, &GraphWindow::buttonReDraw_Click);
     connect(buttonSave, &QPushButton::clicked, this, &GraphWindow::buttonSave_Click);
@@ -115,29 +154,71 @@ void GraphWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!loaded_ && !event->spontaneous()) {
         loaded_ = true;
-        Load();
+        // A window manager maximises the window once it is mapped, after this event; the
+        // load goes on when the maximised size arrives, or when none has come in time.
+        setWindowState(windowState() | Qt::WindowMaximized);
+        QTimer::singleShot(maximiseWaitMs, this, &GraphWindow::Load);
     }
+}
+
+void GraphWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (loaded_ && !sized_ && isMaximized() && event->size() != designedSize_) {
+        sized_ = true;
+        // Out of the event, since a drawing may show a message.
+        QMetaObject::invokeMethod(this, &GraphWindow::Load, Qt::QueuedConnection);
+    }
+}
+
+void GraphWindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    // Restored, the window has its designed size again, also where nothing but the window
+    // itself made it maximised.
+    if ((old & Qt::WindowMaximized) && windowState() == Qt::WindowNoState && pw > 0)
+        resize(designedSize_);
+}
+
+void GraphWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape leaves the window open, as it leaves the main window: a closed graph window
+    // cannot be shown again.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QSize GraphWindow::maximise()
 {
-    setWindowState(windowState() | Qt::WindowMaximized);
+    if (sized_)
+        return size();
+    // Nothing maximised the window, so there is no window manager: the screen's work area
+    // is the client area, less the frame of an owner that has one.
+    sized_ = true;
     QScreen* const display = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!display)
         return size();
-    // The window is not mapped yet, so its own frame is unknown; the owner's, already
-    // decorated by the window manager, is the best guess.
     QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     if (frame.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
         frame = parentWidget()->window()->windowHandle()->frameMargins();
-    // Without a window manager nothing else would give the window its maximised size.
     const QRect client = display->availableGeometry().marginsRemoved(frame);
     setGeometry(client);
+    // Setting the geometry took the maximised state away; restoring should still work.
+    setWindowState(windowState() | Qt::WindowMaximized);
     return client.size();
 }
 
 void GraphWindow::Load()
 {
+    // Once only; and not for a window closed before it was maximised.
+    if (pw > 0 || !isVisible())
+        return;
     const QSize client = maximise();
     const int left = buttonReDraw->x() + buttonReDraw->width() + 1;
     pictureBox1->setGeometry(left, 0, std::max(client.width() - left, 1), std::max(client.height(), 1));
@@ -145,9 +226,7 @@ void GraphWindow::Load()
     ph = pictureBox1->height();
 
     // Save has a picture to write even when the first drawing is refused.
-    picture_ = std::make_unique<QImagePicture>(pw, ph);
-    picture_->fillRect(0, 0, pw, ph, white);
-    pictureBox1->setPixmap(QPixmap::fromImage(picture_->image()));
+    showPicture();
 
     if (samples().empty()) {
         dialogs_.error(this, tr("There is no posterior sample to draw."));
@@ -157,9 +236,22 @@ void GraphWindow::Load()
     DrawGraph();
 }
 
+void GraphWindow::paintShown(Picture& picture) const
+{
+    if (shownPlot_)
+        paintGraph(picture, kind_, *shownPlot_, symbols());
+    else
+        picture.fillRect(0, 0, picture.width(), picture.height(), white);
+}
+
+void GraphWindow::showPicture()
+{
+    pictureBox1->setPixmap(QPixmap::fromImage(paintImage(pw, ph, [this](Picture& p) { paintShown(p); })));
+}
+
 void GraphWindow::DrawGraph()
 {
-    if (samples().empty())
+    if (samples().empty() || pw <= 0)
         return;
     const QString widthText = textBox1->text();
     GraphPlot plot;
@@ -173,15 +265,13 @@ void GraphWindow::DrawGraph()
             return;
         }
     }
-    auto picture = std::make_unique<QImagePicture>(pw, ph);
-    paintGraph(*picture, kind_, plot, symbols());
-    picture_ = std::move(picture);
-    pictureBox1->setPixmap(QPixmap::fromImage(picture_->image()));
+    shownPlot_ = std::move(plot);
+    showPicture();
 
     if (!fout)
         return;
     try {
-        report::writeGraphBlock(*fout, kind_.parameter, plot.kernelWidth, plot.mode);
+        report::writeGraphBlock(*fout, kind_.parameter, shownPlot_->kernelWidth, shownPlot_->mode);
     } catch (const ReportWriteError& e) {
         dialogs_.error(this, tr("Cannot write the report:\n%1").arg(fromUtf8(e.what())));
     }
@@ -195,20 +285,22 @@ void GraphWindow::buttonReDraw_Click()
 void GraphWindow::buttonSave_Click()
 {
     saveFileDialog1.fileName.clear();
-    saveFileDialog1.filter = QStringLiteral("Bitmap(*.bmp)");
+    saveFileDialog1.filter = saveFilterList();
     saveFileDialog1.defaultSuffix = QStringLiteral("bmp");
-    const std::optional<QString> path = dialogs_.saveFileName(this, saveFileDialog1);
-    if (!path || !picture_)
+    QString filter;
+    const std::optional<QString> path = dialogs_.saveFileName(this, saveFileDialog1, &filter);
+    if (!path || pw <= 0)
         return;
     const NamedPath inputs[] = {{"the data file", dataFile},
                                 {"the report file", fout ? fout->path() : std::string()}};
-    const NamedPath outputs[] = {{"the picture", path->toStdString()}};
+    const NamedPath outputs[] = {{"the picture", systemFileName(*path)}};
     if (const auto clash = findOutputClash(inputs, outputs)) {
         dialogs_.error(this, tr("Nothing was saved: %1.").arg(fromUtf8(clash->c_str())));
         return;
     }
     try {
-        picture_->save(systemFileName(*path));
+        savePicture(systemFileName(*path), saveFormat(*path, filter), pw, ph,
+                    [this](Picture& p) { paintShown(p); });
     } catch (const std::runtime_error& e) {
         dialogs_.error(this, tr("Cannot save the picture %1:\n%2").arg(*path, fromUtf8(e.what())));
         return;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/user_dialogs.h"
+#include "widgets/user_dialogs.h"
 #include "graphs/graph_drawing.h"
 
 #include <QDialog>
 #include <QRect>
 #include <QSize>
 
-#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace Korvane {
 
-class QImagePicture;
+class Picture;
 class ReportWriter;
 
 // Where a graph window's controls are designed to be, for a given font cell.
@@ -34,8 +34,8 @@ struct GraphWindowLayout {
 };
 
 // A window that shows the smoothed posterior density of one parameter, redraws it with
-// another kernel width and saves it as a bitmap. Every drawing appends its kernel width
-// and mode to the report.
+// another kernel width and saves it as a bitmap or a vector picture. Every drawing appends
+// its kernel width and mode to the report.
 class GraphWindow : public QDialog {
     Q_OBJECT
 
@@ -60,6 +60,9 @@ protected:
                 const std::vector<double>& samples, UserDialogs& dialogs, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void InitializeComponent(const GraphWindowLayout& layout);
@@ -67,6 +70,9 @@ private:
     void Load();
     // The client area of the maximised window.
     QSize maximise();
+    // Paints the picture of the last drawing: white before the first.
+    void paintShown(Picture& picture) const;
+    void showPicture();
     std::span<const double> samples() const noexcept;
     const RegionalSymbols& symbols() const noexcept;
 
@@ -81,8 +87,10 @@ private:
     const GraphKind& kind_;
     const std::vector<double>& samples_;
     UserDialogs& dialogs_;
-    std::unique_ptr<QImagePicture> picture_;
+    std::optional<GraphPlot> shownPlot_;
+    QSize designedSize_;
     bool loaded_ = false;
+    bool sized_ = false;
 };
 
 // The posterior density of mu.

@@ -1,6 +1,6 @@
 #include "sampler/disp_message_window.h"
 
-#include "app/form_layout.h"
+#include "widgets/form_layout.h"
 
 #include <QCoreApplication>
 #include <QLabel>

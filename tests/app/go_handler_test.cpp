@@ -79,7 +79,8 @@ private:
                 if (w->objectName() == QStringLiteral("DispMessage") && w->isVisible())
                     closedProgressWindow = w->close();
         }
-        if (auto* graph = qobject_cast<GraphWindow*>(QApplication::activeModalWidget())) {
+        auto* graph = qobject_cast<GraphWindow*>(QApplication::activeModalWidget());
+        if (graph && graph->pw > 0) {
             graphWindows.append(graph->objectName());
             graph->close();
         }

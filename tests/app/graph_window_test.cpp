@@ -1,10 +1,12 @@
 #include "analysis/report_writer.h"
 #include "common/posterior_store.h"
 #include "graphs/graph_window.h"
+#include "graph_window_rows.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,11 @@ private slots:
     void refusedKernelWidthKeepsThePictureAndTheReport();
     void saveWritesTheLastDrawingAsABitmapOrSaysWhyNot();
     void saveRefusesTheDataFileAndTheReport();
+    void saveUsesTheFormatTheNameEndsInElseTheChosenFilters_data();
+    void saveUsesTheFormatTheNameEndsInElseTheChosenFilters();
+    void escapeLeavesTheWindowOpenAndCloseClosesIt();
+    void restoringGivesTheDesignedClientArea_data();
+    void restoringGivesTheDesignedClientArea();
     void sgmWindowDrawsTheSgmSample();
 
 private:
@@ -81,6 +88,8 @@ private:
         window.fout = fout_.get();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Loading goes on once the window has its maximised size.
+        QTRY_VERIFY(window.pw > 0);
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -197,7 +206,7 @@ void GraphWindowTest::saveWritesTheLastDrawingAsABitmapOrSaysWhyNot()
 
     QCOMPARE(dialogs_.saveRequests.size(), std::size_t{3});
     const FileRequest& request = dialogs_.saveRequests[0];
-    QCOMPARE(request.filter, QStringLiteral("Bitmap(*.bmp)"));
+    QCOMPARE(request.filter, QStringLiteral("Bitmap(*.bmp);;PNG(*.png);;SVG(*.svg);;PDF(*.pdf)"));
     QCOMPARE(request.defaultSuffix, QStringLiteral("bmp"));
     QCOMPARE(request.fileName, QString());
 
@@ -238,6 +247,68 @@ void GraphWindowTest::saveRefusesTheDataFileAndTheReport()
     QCOMPARE(reportLines(data), (QStringList{"/", "1", "2", "/"}));
     window.close();
     QCOMPARE(closedReport().size(), 3); // the drawing's block, no picture
+}
+
+void GraphWindowTest::saveUsesTheFormatTheNameEndsInElseTheChosenFilters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QByteArray>("magic");
+    const QByteArray bmp("BM"), png("\x89PNG"), svg("<?xml"), pdf("%PDF-");
+    QTest::newRow("bitmap") << "g.bmp" << "Bitmap(*.bmp)" << bmp;
+    QTest::newRow("PNG filter") << "g.png" << "PNG(*.png)" << png;
+    QTest::newRow("SVG filter") << "g.svg" << "SVG(*.svg)" << svg;
+    QTest::newRow("PDF filter") << "g.pdf" << "PDF(*.pdf)" << pdf;
+    QTest::newRow("typed .png under Bitmap") << "g.png" << "Bitmap(*.bmp)" << png;
+    QTest::newRow("typed .PDF under SVG") << "g.PDF" << "SVG(*.svg)" << pdf;
+    QTest::newRow("other ending under SVG") << "g.v2" << "SVG(*.svg)" << svg;
+    QTest::newRow("no ending under PDF") << "g" << "PDF(*.pdf)" << pdf;
+}
+
+void GraphWindowTest::saveUsesTheFormatTheNameEndsInElseTheChosenFilters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QByteArray, magic);
+    GraphSgm window(dialogs_);
+    showLoaded(window);
+    const QString path = dir_->filePath(name);
+    dialogs_.saveAnswers = {path};
+    dialogs_.saveFilterAnswers = {filter};
+    QTest::mouseClick(&button(window, "buttonSave"), Qt::LeftButton);
+    QCOMPARE(dialogs_.messages, QStringList{path + QStringLiteral(" was saved.")});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(magic.size()), magic);
+    window.close();
+}
+
+void GraphWindowTest::escapeLeavesTheWindowOpenAndCloseClosesIt()
+{
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::keyClick(&textBox(window), Qt::Key_Escape);
+    QTest::keyClick(&button(window, "buttonSave"), Qt::Key_Escape);
+    QVERIFY(window.isVisible());
+    QTest::mouseClick(&button(window, "buttonClose"), Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+}
+
+void GraphWindowTest::restoringGivesTheDesignedClientArea_data()
+{
+    test::addGraphWindowRows();
+}
+
+void GraphWindowTest::restoringGivesTheDesignedClientArea()
+{
+    const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_);
+    showLoaded(*window);
+    const QSize designed = test::designedSizeOfRow(*window);
+    QVERIFY(window->size() != designed);
+    window->showNormal();
+    QTRY_COMPARE(window->size(), designed);
+    window->close();
 }
 
 void GraphWindowTest::sgmWindowDrawsTheSgmSample()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/user_dialogs.h"
+#include "widgets/user_dialogs.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,11 +12,13 @@
 namespace Korvane::test {
 
 // Answers the file dialogs from a script and keeps every request and message. A null
-// answer, or an exhausted script, is a cancelled dialog.
+// answer, or an exhausted script, is a cancelled dialog. A save dialog reports the next
+// scripted filter as chosen, or the request's first filter when the script has none.
 class ScriptedDialogs final : public UserDialogs {
 public:
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    std::deque<QString> saveFilterAnswers;
     std::vector<FileRequest> openRequests;
     std::vector<FileRequest> saveRequests;
     QStringList messages;
@@ -27,9 +29,17 @@ public:
         openRequests.push_back(request);
         return next(openAnswers);
     }
-    std::optional<QString> saveFileName(QWidget*, const FileRequest& request) override
+    std::optional<QString> saveFileName(QWidget*, const FileRequest& request,
+                                        QString* chosenFilter) override
     {
         saveRequests.push_back(request);
+        QString filter = request.filter.section(QStringLiteral(";;"), 0, 0);
+        if (!saveFilterAnswers.empty()) {
+            filter = saveFilterAnswers.front();
+            saveFilterAnswers.pop_front();
+        }
+        if (chosenFilter)
+            *chosenFilter = filter;
         return next(saveAnswers);
     }
     void message(QWidget*, const QString& text) override { messages.append(text); }

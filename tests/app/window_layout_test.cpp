@@ -1,4 +1,4 @@
-#include "app/form_layout.h"
+#include "widgets/form_layout.h"
 #include "app/my_form.h"
 #include "graphs/graph_window.h"
 #include "sampler/disp_message_window.h"

@@ -539,6 +539,27 @@ TEST(KorvaneBatch, WritesBothPicturesAtTheRequestedSize)
     EXPECT_EQ(littleEndian32(bmp, 22), 400u);
     EXPECT_EQ(testing::readBytes(sgm).substr(1, 3), "PNG");
 
+    // The ending chooses the format; a name with none, or another, is a bitmap.
+    struct Case {
+        std::string mu, sgm, muStart, sgmStart;
+    };
+    const Case cases[] = {{"mu.svg", "sgm.PDF", "<?xml", "%PDF-"},
+                          {"mu", "sgm.jpg", "BM", "BM"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mu + " " + c.sgm);
+        const Outcome vector = runBatch("--mu-picture " + quoted(dir.file(c.mu)) + " --sgm-picture " +
+                                        quoted(dir.file(c.sgm)) + " " + quoted(exampleFile) + " " +
+                                        quoted(dir.file("r.txt")));
+        ASSERT_EQ(vector.status, 0) << vector.output;
+        EXPECT_EQ(testing::readBytes(dir.file(c.mu)).substr(0, c.muStart.size()), c.muStart);
+        EXPECT_EQ(testing::readBytes(dir.file(c.sgm)).substr(0, c.sgmStart.size()), c.sgmStart);
+        // Each picture is announced once, mu first, then the report.
+        const auto muSaved = vector.output.find(c.mu + " was saved.");
+        const auto sgmSaved = vector.output.find(c.sgm + " was saved.");
+        EXPECT_LT(muSaved, sgmSaved) << vector.output;
+        EXPECT_LT(sgmSaved, vector.output.find("r.txt was saved.")) << vector.output;
+    }
+
     const Outcome unwritable = runBatch("--mu-picture " + quoted(dir.file("none/mu.bmp")) + " " +
                                         quoted(exampleFile) + " " + quoted(dir.file("r2.txt")));
     EXPECT_EQ(unwritable.status, 1);

@@ -1,13 +1,21 @@
-#include "app/user_dialogs.h"
+#include "widgets/user_dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace Korvane {
 namespace {
 
+// The suffix of a filter's first pattern: "svg" for "SVG(*.svg)"; empty for "*" or none.
+QString suffixOfFilter(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;()*?]+)"));
+    return pattern.match(filter).captured(1);
+}
+
 std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
-                                     QFileDialog::AcceptMode mode)
+                                     QFileDialog::AcceptMode mode, QString* chosenFilter = nullptr)
 {
     QFileDialog dialog(owner, request.title);
     dialog.setAcceptMode(mode);
@@ -16,9 +24,19 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.selectFile(request.fileName);
+    if (!request.defaultSuffix.isEmpty() && dialog.nameFilters().size() > 1) {
+        // A name typed without an ending gets the ending of the filter chosen.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            const QString suffix = suffixOfFilter(filter);
+            if (!suffix.isEmpty())
+                dialog.setDefaultSuffix(suffix);
+        });
+    }
     // Replacing an existing file needs the user's confirmation: Qt's default, kept.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
 }
 
@@ -35,9 +53,10 @@ public:
     {
         return runFileDialog(owner, request, QFileDialog::AcceptOpen);
     }
-    std::optional<QString> saveFileName(QWidget* owner, const FileRequest& request) override
+    std::optional<QString> saveFileName(QWidget* owner, const FileRequest& request,
+                                        QString* chosenFilter) override
     {
-        return runFileDialog(owner, request, QFileDialog::AcceptSave);
+        return runFileDialog(owner, request, QFileDialog::AcceptSave, chosenFilter);
     }
     void message(QWidget* owner, const QString& text) override
     {

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace Korvane {
 
-// What a file dialog is asked with. The filter is in Qt's form, e.g. "Text File (*.txt)";
-// the default suffix is added to a name typed without one.
+// What a file dialog is asked with. The filter is in Qt's form, e.g. "Text File (*.txt)", with
+// several filters joined by ";;", the first chosen at the start; the default suffix is added to
+// a name typed without one, and with several filters follows the one chosen.
 struct FileRequest {
     QString title;
     QString filter;
@@ -25,8 +26,10 @@ public:
     // The full path of an existing file, or nothing when the user cancels.
     virtual std::optional<QString> openFileName(QWidget* owner, const FileRequest& request) = 0;
     // The full path to write, or nothing when the user cancels; an existing file is
-    // returned only after the user has agreed to replace it.
-    virtual std::optional<QString> saveFileName(QWidget* owner, const FileRequest& request) = 0;
+    // returned only after the user has agreed to replace it. The filter chosen last goes to
+    // `chosenFilter` when one is given.
+    virtual std::optional<QString> saveFileName(QWidget* owner, const FileRequest& request,
+                                                QString* chosenFilter = nullptr) = 0;
     // A message box with one text and an OK button; returns when it is dismissed.
     virtual void message(QWidget* owner, const QString& text) = 0;
     // The same for a failure, shown as a warning.

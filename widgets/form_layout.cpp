@@ -1,4 +1,4 @@
-#include "app/form_layout.h"
+#include "widgets/form_layout.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

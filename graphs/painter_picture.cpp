@@ -1,0 +1,111 @@
+#include "graphs/painter_picture.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace Korvane {
+
+namespace {
+
+QColor toQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QPen toQPen(const Pen& pen)
+{
+    return QPen(toQColor(pen.color), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
+// The asked family first, then the same Gothic under its other names and the Japanese
+// Gothics that free systems ship, so that the texts keep their shape where the first is missing.
+QFont toQFont(const FontSpec& asked)
+{
+    QFont font;
+    font.setFamilies({toQString(asked.family), QStringLiteral("MS Gothic"),
+                      QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
+                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans Mono CJK JP")});
+    font.setPixelSize(asked.emPixels > 0 ? asked.emPixels : 1);
+    return font;
+}
+
+// Every device measures with the metrics of a 96 dpi bitmap.
+QFontMetricsF bitmapMetrics(const QFont& font)
+{
+    static const QImage device(1, 1, QImage::Format_ARGB32);
+    return QFontMetricsF(font, &device);
+}
+
+} // namespace
+
+void preparePictureFonts()
+{
+    const QFont font = toQFont(FontSpec{"ＭＳ ゴシック", 23});
+    bitmapMetrics(font).horizontalAdvance(QStringLiteral("Mod(mu) = 0.123456789"));
+}
+
+PainterPicture::PainterPicture(QPainter& painter, int width, int height)
+    : painter_(painter), width_(width), height_(height)
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+void PainterPicture::fillRect(int x, int y, int w, int h, Rgb color)
+{
+    painter_.fillRect(x, y, w, h, toQColor(color));
+}
+
+void PainterPicture::drawRect(const Pen& pen, int x, int y, int w, int h)
+{
+    painter_.setPen(toQPen(pen));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(x, y, w, h);
+}
+
+void PainterPicture::drawLine(const Pen& pen, PointI from, PointI to)
+{
+    painter_.setPen(toQPen(pen));
+    painter_.drawLine(from.x, from.y, to.x, to.y);
+}
+
+void PainterPicture::drawLines(const Pen& pen, std::span<const PointI> points)
+{
+    std::vector<QPoint> polyline;
+    polyline.reserve(points.size());
+    for (const PointI& p : points)
+        polyline.emplace_back(p.x, p.y);
+    painter_.setPen(toQPen(pen));
+    painter_.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
+}
+
+double PainterPicture::textWidth(std::string_view text, const FontSpec& font)
+{
+    return bitmapMetrics(toQFont(font)).horizontalAdvance(toQString(text));
+}
+
+void PainterPicture::drawText(std::string_view text, const FontSpec& font, Rgb color, float x,
+                              float y)
+{
+    const QFont qfont = toQFont(font);
+    // By the family actually found: a vector picture names only one, which should be the
+    // one whose metrics placed the text.
+    QFont found = qfont;
+    found.setFamilies({QFontInfo(qfont).family()});
+    painter_.setFont(found);
+    painter_.setPen(toQColor(color));
+    painter_.drawText(QPointF(x, y + bitmapMetrics(qfont).ascent()), toQString(text));
+}
+
+} // namespace Korvane

@@ -1,0 +1,103 @@
+#include "graphs/picture_rendering.h"
+
+#include "graphs/painter_picture.h"
+#include "graphs/picture_file.h"
+
+#include <QIODevice>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <stdexcept>
+
+namespace Korvane {
+
+namespace {
+
+constexpr int vectorDpi = 96;
+
+[[noreturn]] void cannotPaint(const char* what)
+{
+    throw std::runtime_error(std::string("the ") + what + " could not be painted");
+}
+
+void paintOn(QPaintDevice& device, int width, int height, const PaintPicture& paint,
+             const char* what)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        cannotPaint(what);
+    PainterPicture picture(painter, width, height);
+    paint(picture);
+    if (!painter.end())
+        cannotPaint(what);
+}
+
+void renderBitmap(QIODevice& device, const char* format, int width, int height,
+                  const PaintPicture& paint)
+{
+    if (!paintImage(width, height, paint).save(&device, format))
+        throw std::runtime_error("the image could not be encoded or written");
+}
+
+void renderSvg(QIODevice& device, int width, int height, const PaintPicture& paint)
+{
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setSize(QSize(width, height));
+    svg.setViewBox(QRect(0, 0, width, height));
+    svg.setResolution(vectorDpi);
+    svg.setTitle(QStringLiteral("Korvane graph"));
+    svg.setDescription(QStringLiteral("Drawn by Korvane"));
+    paintOn(svg, width, height, paint, "SVG picture");
+}
+
+void renderPdf(QIODevice& device, int width, int height, const PaintPicture& paint)
+{
+    QPdfWriter pdf(&device);
+    pdf.setCreator(QStringLiteral("Korvane"));
+    pdf.setResolution(vectorDpi);
+    // One page exactly the picture's size: 72 points to the inch.
+    const QSizeF points(width * 72.0 / vectorDpi, height * 72.0 / vectorDpi);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch)))
+        cannotPaint("PDF page");
+    paintOn(pdf, width, height, paint, "PDF page");
+}
+
+} // namespace
+
+QImage paintImage(int width, int height, const PaintPicture& paint)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels");
+    image.fill(Qt::transparent);
+    paintOn(image, width, height, paint, "image");
+    return image;
+}
+
+void renderPicture(QIODevice& device, PictureFormat format, int width, int height,
+                   const PaintPicture& paint)
+{
+    switch (format) {
+    case PictureFormat::bmp: return renderBitmap(device, "BMP", width, height, paint);
+    case PictureFormat::png: return renderBitmap(device, "PNG", width, height, paint);
+    case PictureFormat::svg: return renderSvg(device, width, height, paint);
+    case PictureFormat::pdf: return renderPdf(device, width, height, paint);
+    }
+}
+
+void savePicture(const std::string& path, PictureFormat format, int width, int height,
+                 const PaintPicture& paint)
+{
+    writePictureFile(path, [&](QIODevice& device) {
+        renderPicture(device, format, width, height, paint);
+        return true;
+    });
+}
+
+} // namespace Korvane

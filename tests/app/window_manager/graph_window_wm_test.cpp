@@ -1,0 +1,105 @@
+#include "common/posterior_store.h"
+#include "graphs/graph_window.h"
+#include "graph_window_rows.h"
+#include "scripted_dialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace Korvane;
+
+namespace {
+
+std::vector<double> evenSample(double from, double to)
+{
+    std::vector<double> x;
+    for (int i = 0; i <= 2000; ++i)
+        x.push_back(from + (to - from) * i / 2000.0);
+    return x;
+}
+
+// A screenshot of the whole screen into KORVANE_SCREENSHOT_DIR, when it is set.
+void screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+// The graph windows on an X server as a window manager (openbox) maximises and restores them,
+// or as they do it themselves where there is none.
+class GraphWindowUnderWindowManagerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne_data();
+    void thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne();
+
+private:
+    test::ScriptedDialogs dialogs_;
+};
+
+void GraphWindowUnderWindowManagerTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    cmmn::smpl_mu = evenSample(50.0, 54.0);
+    cmmn::smpl_sgm = evenSample(0.5, 1.5);
+    cmmn::n_data = 2001;
+}
+
+void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne_data()
+{
+    test::addGraphWindowRows();
+}
+
+void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne()
+{
+    const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(window->pw > 0, 10000);
+    QTest::qWait(300); // anything the window manager still had to say has arrived
+    QVERIFY(window->isMaximized());
+
+    // The window manager's maximised client area, all of it right of the buttons.
+    const QRect work = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(work.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    QVERIFY(window->width() > work.width() - 20 && window->height() > work.height() - 60);
+    const auto* picture = window->findChild<QLabel*>(QStringLiteral("pictureBox1"));
+    const auto* reDraw = window->findChild<QPushButton*>(QStringLiteral("buttonReDraw"));
+    const QRect box = picture->geometry();
+    QCOMPARE(box.left(), reDraw->x() + reDraw->width() + 1);
+    QCOMPARE(box.top(), 0);
+    QCOMPARE(box.right() + 1, window->width());
+    QCOMPARE(box.bottom() + 1, window->height());
+    QCOMPARE(QSize(window->pw, window->ph), box.size());
+    QCOMPARE(picture->pixmap().size(), box.size());
+    screenshot(window->objectName() + QStringLiteral("-maximised"));
+
+    // Escape leaves it open.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTest::qWait(100);
+    QVERIFY(window->isVisible());
+
+    const QSize designed = test::designedSizeOfRow(*window);
+    window->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized() && window->size() == designed, 5000);
+    QTest::qWait(300);
+    QCOMPARE(window->size(), designed);
+    screenshot(window->objectName() + QStringLiteral("-restored"));
+    window->close();
+}
+
+QTEST_MAIN(GraphWindowUnderWindowManagerTest)
+#include "graph_window_wm_test.moc"
