@@ -205,6 +205,12 @@ void ReportWriter::writeEmptyLine()
     writeLine({});
 }
 
+void ReportWriter::flush()
+{
+    impl_->requireOpen();
+    impl_->flush();
+}
+
 void ReportWriter::publish()
 {
     impl_->requireOpen();

@@ -33,6 +33,9 @@ public:
     // Writes a UTF-8 text followed by CR LF. Throws ReportWriteError on a failed write.
     void writeLine(std::string_view text);
     void writeEmptyLine();
+    // Hands the lines written so far to the file, so that a reader of it sees them.
+    // Throws ReportWriteError.
+    void flush();
     // Puts the lines written so far on the disk and the report in place of the file at
     // its path; later lines are appended to it. Throws ReportWriteError.
     void publish();

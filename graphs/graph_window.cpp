@@ -272,6 +272,8 @@ void GraphWindow::DrawGraph()
         return;
     try {
         report::writeGraphBlock(*fout, kind_.parameter, shownPlot_->kernelWidth, shownPlot_->mode);
+        // The report is open to the user while the window is shown: every drawing is in it.
+        fout->flush();
     } catch (const ReportWriteError& e) {
         dialogs_.error(this, tr("Cannot write the report:\n%1").arg(fromUtf8(e.what())));
     }

@@ -142,8 +142,12 @@ void GraphWindowTest::loadMaximisesAndFillsTheClientAreaRightOfTheButtons()
 
 void GraphWindowTest::everyDrawingAppendsItsThreeReportLines()
 {
+    // As in the program, the report is in place while the window is shown, and a reader
+    // of it finds every drawing there at once.
+    fout_->publish();
     GraphMu window(dialogs_);
     showLoaded(window);
+    QCOMPARE(reportLines(reportPath()).size(), 3);
     QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
     textBox(window).setText(QStringLiteral("0.1"));
     QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
