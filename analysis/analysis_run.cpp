@@ -152,7 +152,8 @@ MainChain runMainChain(const AnalysisResult& tuned, std::span<const double> obse
 
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
-                           int stageLimit, const TunedCallback& onTuned)
+                           int stageLimit, const TunedCallback& onTuned,
+                           const SortedMuCallback& onMuSorted)
 {
     // Data the tuning could never end with must not get this far; refuse before writing.
     checkObservations(observations);
@@ -227,6 +228,8 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     report::writePosteriorMeans(fout, run.meanMu, run.meanSgm, run.rateMu, run.rateSgm);
 
     cmmn::qSort(cmmn::smpl_mu, 0, cmmn::n_data - 1);
+    if (onMuSorted)
+        onMuSorted(cmmn::smpl_mu);
     cmmn::qSort(cmmn::smpl_sgm, 0, cmmn::n_data - 1);
 
     const auto writeQuantilesOf = [&fout](const char* parameter, const std::vector<double>& sorted) {

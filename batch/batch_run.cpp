@@ -41,17 +41,21 @@ struct GraphOutcome {
     std::string saveFailure; // why the picture was not saved
 };
 
-GraphOutcome drawGraph(const Graph& graph, const BatchOptions& options,
-                       const PictureSaver& savePicture)
+GraphOutcome computeOutcome(const Graph& graph)
 {
     GraphOutcome outcome;
     try {
         outcome.plot = computeGraph(graph.samples, defaultKernelWidthText(graph.samples));
     } catch (const DrawingRefused& e) {
         outcome.refusal = e.what();
-        return outcome;
     }
-    if (!graph.picturePath.empty()) {
+    return outcome;
+}
+
+GraphOutcome savePictureOf(const Graph& graph, GraphOutcome outcome, const BatchOptions& options,
+                           const PictureSaver& savePicture)
+{
+    if (outcome.plot && !graph.picturePath.empty()) {
         try {
             savePicture(graph.kind, *outcome.plot, graph.picturePath, options.pictureWidth,
                         options.pictureHeight);
@@ -64,26 +68,33 @@ GraphOutcome drawGraph(const Graph& graph, const BatchOptions& options,
     return outcome;
 }
 
-// Both graphs at the same time: they share nothing but the read-only sample store.
+// Work on a thread of its own, or, where none can be had, here when its result is asked for.
+// The new thread takes no interrupts: they reach only the analysis's own thread, which
+// knows what is unfinished.
+template <typename Work>
+std::future<GraphOutcome> startBeside(Work work)
+{
+    const DeferredInterrupts notOnTheNewThread;
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, work);
+    }
+}
+
+// Both graphs at the same time: they share nothing but the read-only sample store. The
+// density of mu has been started while the draws of sgm were sorted; no picture is saved
+// before the report is published.
 std::array<GraphOutcome, 2> drawBothGraphs(const std::array<Graph, 2>& graphs,
+                                           std::future<GraphOutcome>& firstDensity,
                                            const BatchOptions& options,
                                            const PictureSaver& savePicture)
 {
-    std::future<GraphOutcome> second;
-    {
-        // The new thread takes no interrupts: they reach only the analysis's own thread,
-        // which knows what is unfinished.
-        const DeferredInterrupts notOnTheNewThread;
-        try {
-            second = std::async(std::launch::async, drawGraph, std::cref(graphs[1]),
-                                std::cref(options), std::cref(savePicture));
-        } catch (const std::system_error&) {
-            second = std::async(std::launch::deferred, drawGraph, std::cref(graphs[1]),
-                                std::cref(options), std::cref(savePicture));
-        }
-    }
-    GraphOutcome first = drawGraph(graphs[0], options, savePicture);
-    return {std::move(first), second.get()};
+    std::future<GraphOutcome> first = startBeside([&] {
+        return savePictureOf(graphs[0], firstDensity.get(), options, savePicture);
+    });
+    GraphOutcome second = savePictureOf(graphs[1], computeOutcome(graphs[1]), options, savePicture);
+    return {first.get(), std::move(second)};
 }
 
 // What a report that failed leaves at its path, for the message.
@@ -156,6 +167,13 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             extraChains.start(tuned, observations, options.chains - 1);
         };
     }
+    const std::array<Graph, 2> graphs{Graph{graphMu, cmmn::smpl_mu, options.muPicture},
+                                      Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}};
+    // Waited for before the sample store and the graphs it reads go, if the report fails.
+    std::future<GraphOutcome> muDensity;
+    const SortedMuCallback startMuDensity = [&](const std::vector<double>&) {
+        muDensity = startBeside([&graphs] { return computeOutcome(graphs[0]); });
+    };
     AnalysisResult analysis;
     Drawing drawings[2];
     // Declared last, so that it is waited for before what it reads goes.
@@ -165,7 +183,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         report.emplace(options.reportFile);
         try {
             analysis = runAnalysis(dataPath, observations, *report, progress, maxTuningStages,
-                                   startExtraChains);
+                                   startExtraChains, startMuDensity);
         } catch (const TuningNotConverged& e) {
             report->close();
             err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
@@ -177,9 +195,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             summaryDraws = startSummaryDraws(options, analysis, extraChains);
         }
 
-        const std::array<Graph, 2> graphs{Graph{graphMu, cmmn::smpl_mu, options.muPicture},
-                                          Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}};
-        const std::array<GraphOutcome, 2> outcomes = drawBothGraphs(graphs, options, savePicture);
+        const std::array<GraphOutcome, 2> outcomes =
+            drawBothGraphs(graphs, muDensity, options, savePicture);
         for (std::size_t g = 0; g < graphs.size(); ++g) {
             const Graph& graph = graphs[g];
             const GraphOutcome& outcome = outcomes[g];
