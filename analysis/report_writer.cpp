@@ -3,6 +3,7 @@
 #include "analysis/cp932_converter.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
+#include "files/unfinished_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -168,6 +169,8 @@ ReportWriter::ReportWriter(std::string path, const RegionalSymbols& symbols)
         throw ReportWriteError(failure("create", impl_->path, e.what()));
     }
     impl_->fd = impl_->file->descriptor();
+    if (impl_->file->isInPlace())
+        unfinished::reportWrittenInPlace();
     impl_->buffer.reserve(bufferSize + 1024);
 }
 
@@ -217,6 +220,7 @@ void ReportWriter::publish()
     impl_->flush();
     try {
         impl_->file->publish();
+        unfinished::reportPublished();
     } catch (const OutputFileError& e) {
         impl_->abandon();
         throw ReportWriteError(failure("write", impl_->path, e.what()));

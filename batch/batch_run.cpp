@@ -8,7 +8,6 @@
 #include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
 #include "batch/extra_chains.h"
-#include "batch/interrupt_handlers.h"
 #include "batch/summary_outputs.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
@@ -69,12 +68,9 @@ GraphOutcome savePictureOf(const Graph& graph, GraphOutcome outcome, const Batch
 }
 
 // Work on a thread of its own, or, where none can be had, here when its result is asked for.
-// The new thread takes no interrupts: they reach only the analysis's own thread, which
-// knows what is unfinished.
 template <typename Work>
 std::future<GraphOutcome> startBeside(Work work)
 {
-    const DeferredInterrupts notOnTheNewThread;
     try {
         return std::async(std::launch::async, work);
     } catch (const std::system_error&) {
@@ -163,7 +159,6 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     TunedCallback startExtraChains;
     if (summaryOutputs && options.chains > 1) {
         startExtraChains = [&](const AnalysisResult& tuned) {
-            const DeferredInterrupts notOnTheNewThreads;
             extraChains.start(tuned, observations, options.chains - 1);
         };
     }
@@ -190,10 +185,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 << " holds the tuning stages that were run\n";
             return 1;
         }
-        if (summaryOutputs) {
-            const DeferredInterrupts notOnTheNewThread;
+        if (summaryOutputs)
             summaryDraws = startSummaryDraws(options, analysis, extraChains);
-        }
 
         const std::array<GraphOutcome, 2> outcomes =
             drawBothGraphs(graphs, muDensity, options, savePicture);

@@ -2,6 +2,8 @@
 
 #include "files/unfinished_file.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -41,6 +43,11 @@ void say(const char* text) noexcept
 
 void onInterrupt(int signo)
 {
+    // Another thread may be handling another signal: that one ends the program.
+    static std::atomic<bool> handling{false};
+    if (handling.exchange(true))
+        for (;;)
+            ::pause();
     const unfinished::Outcome outcome = unfinished::removeFromSignalHandler();
     if (newLineFirst)
         say("\n");
@@ -88,28 +95,6 @@ void installInterruptHandlers(const std::string& reportPath)
         ::sigaction(signo, &action, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-DeferredInterrupts::DeferredInterrupts() noexcept
-{
-    const sigset_t set = interruptSet();
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-}
-
-DeferredInterrupts::~DeferredInterrupts()
-{
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
-
-AcceptedInterrupts::AcceptedInterrupts() noexcept
-{
-    const sigset_t set = interruptSet();
-    ::pthread_sigmask(SIG_UNBLOCK, &set, &previous_);
-}
-
-AcceptedInterrupts::~AcceptedInterrupts()
-{
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 } // namespace Korvane::batch

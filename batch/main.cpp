@@ -85,9 +85,7 @@ try {
         };
         int status = 1;
         installInterruptHandlers(command.options.reportFile);
-        const DeferredInterrupts notHere; // Qt's threads, made here, inherit it too
         std::thread analysis([&] {
-            const AcceptedInterrupts here;
             try {
                 status = runBatch(command.options, std::cout, std::cerr, savePicture, progress);
             } catch (const std::bad_alloc&) {

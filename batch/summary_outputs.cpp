@@ -3,7 +3,6 @@
 #include "analysis/draws_csv.h"
 #include "analysis/exact_posterior.h"
 #include "analysis/summary_json.h"
-#include "batch/interrupt_handlers.h"
 #include "batch/summary_output_file.h"
 #include "common/posterior_store.h"
 #include "common/version.h"
@@ -102,9 +101,6 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
         if (path.empty())
             return;
         try {
-            // An interrupt waits until the file is in place or gone, so that what it says
-            // of the report stays true.
-            const DeferredInterrupts deferred;
             SummaryOutputFile file(path, what, standardOutput);
             write(file);
             file.close();

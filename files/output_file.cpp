@@ -58,7 +58,6 @@ OutputFile::OutputFile(const std::string& path) : target_(findOutputTarget(path)
 {
     if (target_.kind == OutputTarget::Kind::special) {
         fd_ = openInPlace(target_);
-        unfinished::writingInPlace();
         return;
     }
     // Renaming would replace a file that its permissions protect from writing.
@@ -88,7 +87,7 @@ void OutputFile::createTemporary()
     }
     if (fd_ < 0)
         throw OutputFileError("no unused name for a temporary file in its folder");
-    unfinished::begin(temporary_.c_str());
+    slot_ = unfinished::begin(temporary_.c_str());
 
     if (target_.kind == OutputTarget::Kind::regular) {
         const struct stat& old = target_.status;
@@ -120,7 +119,8 @@ void OutputFile::publish()
         throw OutputFileError(std::strerror(errno));
     if (::rename(temporary_.c_str(), target_.path.c_str()) != 0)
         throw OutputFileError(std::strerror(errno));
-    unfinished::published();
+    unfinished::end(slot_);
+    slot_ = -1;
     temporary_.clear();
     published_ = true;
     syncFolder(folderOf(target_.path));
@@ -149,7 +149,8 @@ void OutputFile::discard() noexcept
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
-        unfinished::end();
+        unfinished::end(slot_);
+        slot_ = -1;
     }
 }
 

@@ -41,6 +41,7 @@ private:
 
     OutputTarget target_;
     std::string temporary_; // empty when written in place or published
+    int slot_ = -1;         // where a signal handler finds the temporary file
     int fd_ = -1;
     bool published_ = false;
 };

@@ -1,5 +1,6 @@
 #include "files/unfinished_file.h"
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -9,51 +10,71 @@ namespace Korvane::unfinished {
 
 namespace {
 
-enum State : int { idle, writing, done, direct };
+// A slot is claimed, filled, then marked active; the handler reads only active ones.
+enum SlotState : int { freeSlot, claimed, active };
+enum ReportState : int { reportUnchanged, reportReplaced, reportDirect };
 
-char recordedPath[PATH_MAX + 1];
-volatile std::sig_atomic_t state = idle;
+constexpr int slotCount = 8;
+
+struct Slot {
+    std::atomic<int> state{freeSlot};
+    char path[PATH_MAX + 1];
+};
+
+Slot slots[slotCount];
+std::atomic<int> report{reportUnchanged};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
 
 } // namespace
 
-void begin(const char* path) noexcept
+int begin(const char* path) noexcept
 {
-    // The handler reads the path only while the state says writing, so it is set last.
-    state = idle;
     const std::size_t length = std::strlen(path);
-    if (length >= sizeof recordedPath)
-        return;
-    std::memcpy(recordedPath, path, length + 1);
-    state = writing;
+    if (length >= sizeof slots[0].path)
+        return -1;
+    for (int i = 0; i < slotCount; ++i) {
+        int expected = freeSlot;
+        if (!slots[i].state.compare_exchange_strong(expected, claimed))
+            continue;
+        std::memcpy(slots[i].path, path, length + 1);
+        slots[i].state.store(active);
+        return i;
+    }
+    return -1;
 }
 
-void writingInPlace() noexcept
+void end(int slot) noexcept
 {
-    state = direct;
+    if (slot >= 0 && slot < slotCount)
+        slots[slot].state.store(freeSlot);
 }
 
-void published() noexcept
+void reportPublished() noexcept
 {
-    state = done;
+    report.store(reportReplaced);
 }
 
-void end() noexcept
+void reportWrittenInPlace() noexcept
 {
-    state = idle;
+    report.store(reportDirect);
 }
 
 Outcome removeFromSignalHandler() noexcept
 {
-    switch (state) {
-    case writing:
+    bool removed = false;
+    for (Slot& slot : slots) {
         // Fails only when the rename has just happened.
-        return ::unlink(recordedPath) == 0 ? Outcome::removed : Outcome::published;
-    case done:
+        if (slot.state.load() == active && ::unlink(slot.path) == 0)
+            removed = true;
+    }
+    switch (report.load()) {
+    case reportReplaced:
         return Outcome::published;
-    case direct:
+    case reportDirect:
         return Outcome::inPlace;
     default:
-        return Outcome::nothingStarted;
+        return removed ? Outcome::removed : Outcome::nothingStarted;
     }
 }
 

@@ -1,11 +1,9 @@
 #include "graphs/picture_file.h"
 
+#include "files/output_file.h"
 #include "files/output_file_error.h"
-#include "files/output_target.h"
-#include "graphs/qt_file_name.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <cerrno>
 #include <cstring>
@@ -21,32 +19,27 @@ namespace {
     throw std::runtime_error("Cannot write the picture " + path + ": " + reason);
 }
 
-// Qt's text when it has one; a failed write whose text Qt did not fill in gets the
-// system's.
-std::string reasonOf(const QFileDevice& file, int error)
-{
-    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty() &&
-        file.errorString() != QLatin1String("Unknown error"))
-        return file.errorString().toStdString();
-    return error != 0 ? std::strerror(error) : "the picture could not be encoded";
-}
-
-// Hands every write on to a file whole: the picture writers ignore what a write returns,
-// so a short write (a full disk) is followed by one for the rest, which makes the file say
-// why it fails, and the failure is kept.
-class WholeWrites final : public QIODevice {
+// Hands every write on to the file whole: the picture writers ignore what a write returns,
+// so a short write (a full disk) is followed by one for the rest, which makes the system
+// say why it fails, and the first failure is kept.
+class DescriptorDevice final : public QIODevice {
 public:
-    explicit WholeWrites(QFileDevice& file) : file_(file) { open(QIODevice::WriteOnly); }
-    bool failed() const noexcept { return failed_; }
+    explicit DescriptorDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    // The system's reason for the first failed write; 0 when every write succeeded.
+    int error() const noexcept { return error_; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override
     {
+        if (error_ != 0)
+            return -1;
         for (qint64 done = 0; done < length;) {
-            const qint64 written = file_.write(data + done, length - done);
+            const ssize_t written = ::write(fd_, data + done, static_cast<std::size_t>(length - done));
+            if (written < 0 && errno == EINTR)
+                continue;
             if (written <= 0) {
-                failed_ = true;
+                error_ = written < 0 ? errno : ENOSPC;
                 return -1;
             }
             done += written;
@@ -55,77 +48,36 @@ protected:
     }
 
 private:
-    QFileDevice& file_;
-    bool failed_ = false;
+    int fd_;
+    int error_ = 0;
 };
-
-
-// The render's own reason (an image too large to make, say) when the file has none.
-void renderInto(QFileDevice& file, const std::string& path,
-                const std::function<bool(QIODevice&)>& render)
-{
-    WholeWrites device(file);
-    errno = 0;
-    std::string renderError;
-    bool rendered = false;
-    try {
-        rendered = render(device);
-    } catch (const std::runtime_error& e) {
-        renderError = e.what();
-    }
-    if (!rendered || device.failed() || file.error() != QFileDevice::NoError) {
-        const int error = errno;
-        const bool fileFailed = device.failed() || file.error() != QFileDevice::NoError;
-        const std::string reason =
-            fileFailed || renderError.empty() ? reasonOf(file, error) : renderError;
-        if (auto* saveFile = qobject_cast<QSaveFile*>(&file))
-            saveFile->cancelWriting();
-        fail(path, reason);
-    }
-}
 
 } // namespace
 
 void writePictureFile(const std::string& path, const std::function<bool(QIODevice&)>& render)
 {
-    OutputTarget target;
     try {
-        target = findOutputTarget(path);
+        // The name reaches the system as the bytes given; a temporary file beside it
+        // replaces the old picture once complete, and a signal handler can remove it.
+        OutputFile file(path);
+        DescriptorDevice device(file.descriptor());
+        std::string renderError = "the picture could not be encoded";
+        bool rendered = false;
+        try {
+            rendered = render(device);
+        } catch (const std::runtime_error& e) {
+            renderError = e.what();
+        }
+        // The file's own reason, such as a full disk, says more than the encoder's.
+        if (device.error() != 0)
+            fail(path, std::strerror(device.error()));
+        if (!rendered)
+            fail(path, renderError);
+        file.publish();
+        file.close();
     } catch (const OutputFileError& e) {
         fail(path, e.what());
     }
-    if (target.kind == OutputTarget::Kind::special) {
-        int fd = -1;
-        try {
-            fd = openInPlace(target);
-        } catch (const OutputFileError& e) {
-            fail(path, e.what());
-        }
-        QFile file;
-        if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                       QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            fail(path, reasonOf(file, errno));
-        }
-        renderInto(file, path, render);
-        errno = 0;
-        if (!file.flush())
-            fail(path, reasonOf(file, errno));
-        return;
-    }
-    QString name;
-    try {
-        name = qtFileName(path);
-    } catch (const std::runtime_error& e) {
-        fail(path, e.what());
-    }
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(path, reasonOf(file, errno));
-    renderInto(file, path, render);
-    errno = 0;
-    if (!file.commit())
-        fail(path, reasonOf(file, errno));
 }
 
 } // namespace Korvane

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -569,21 +570,19 @@ TEST(KorvaneBatch, WritesBothPicturesAtTheRequestedSize)
 
 // Qt names files in UTF-8 only: a picture name of other bytes is refused, not written
 // under the name Qt would make of it.
-TEST(KorvaneBatch, PictureNameThatIsNoUtf8IsRefused)
+TEST(KorvaneBatch, PictureNameThatIsNoUtf8IsWrittenUnderItsOwnBytes)
 {
     TempDir dir;
     const Outcome run = runShell("cd " + quoted(dir.path().string()) + " && " + batchCommand() +
                                  " --mu-picture $(printf 'p\\351.bmp') " + quoted(exampleFile) +
                                  " r.txt 2>&1");
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("Cannot write the picture p\xE9.bmp: the name is not valid UTF-8"),
-              std::string::npos)
-        << run.output;
-    EXPECT_EQ(run.output.find("bmp was saved"), std::string::npos) << run.output;
-    std::vector<std::string> names;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("p\xE9.bmp was saved."), std::string::npos) << run.output;
+    std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"r.txt"});
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"p\xE9.bmp", "r.txt"}));
+    EXPECT_EQ(testing::readBytes(dir.file("p\xE9.bmp")).substr(0, 2), "BM");
 }
 #endif
 
