@@ -91,6 +91,21 @@ TEST(OutputFile, AnInterruptedFileIsRemovedFromTheSignalHandlerRecord)
     EXPECT_EQ(readBytes(path), "old\n");
 }
 
+TEST(OutputFile, EveryFileBeingWrittenAtOnceIsRemovedFromTheSignalHandlerRecord)
+{
+    // The report, a picture and the summary may be unfinished together, on several threads.
+    TempDir dir;
+    writeBytes(dir.file("r.txt"), "old\n");
+    OutputFile report(dir.file("r.txt"));
+    OutputFile picture(dir.file("p.bmp"));
+    OutputFile summary(dir.file("s.json"));
+    put(summary, "{}");
+    summary.publish();
+    EXPECT_EQ(unfinished::removeFromSignalHandler(), unfinished::Outcome::removed);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"r.txt", "s.json"}));
+    EXPECT_EQ(readBytes(dir.file("r.txt")), "old\n");
+}
+
 TEST(OutputFile, KeepsALinkAndReplacesItsTarget)
 {
     TempDir dir;
