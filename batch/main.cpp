@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <iostream>
@@ -100,7 +101,10 @@ try {
         Korvane::preparePictureFonts();
         qtStarted.set_value();
         analysis.join();
-        return status;
+        // Every file is closed by now; tearing Qt down would only cost time.
+        std::cout.flush();
+        std::cerr.flush();
+        std::_Exit(status);
     }
 #endif
     installInterruptHandlers(command.options.reportFile);
