@@ -1,5 +1,7 @@
 #include "analysis/convergence_diagnostics.h"
 
+#include "common/beside.h"
+
 #include <boost/math/distributions/normal.hpp>
 
 #include <algorithm>
@@ -332,11 +334,11 @@ ConvergenceDiagnostics convergenceDiagnostics(ChainSet chains)
         double first;
         double second;
     };
-    auto bulk = std::async(std::launch::async, [&] {
+    auto bulk = startBeside([&] {
         const std::vector<double> z = normalScores(pool, draws);
         return Pair{splitEss(z, k), splitRhat(z, k)};
     });
-    auto folded = std::async(std::launch::async, [&] {
+    auto folded = startBeside([&] {
         const double median = interpolatedQuantile(sorted, 0.5);
         return splitRhat(normalScores(foldedPool(pool, median), draws), k);
     });

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_run.h"
 #include "analysis/monte_carlo_error.h"
+#include "common/beside.h"
 
 #include <future>
 
@@ -32,8 +33,7 @@ ParameterSummary summariseDraws(const ParameterDraws& draws)
     s.ci95 = {reportQuantile(sorted, 0.025), reportQuantile(sorted, 0.975)};
     s.hdi95 = highestDensityInterval95(sorted);
     // The diagnostics of all chains beside the errors of the first.
-    auto convergence = std::async(std::launch::async,
-                                  [&draws] { return convergenceDiagnostics(draws.chains); });
+    auto convergence = startBeside([&draws] { return convergenceDiagnostics(draws.chains); });
     s.mcseMean = mcseMean(draws.firstChain);
     s.mcseMedian = mcseQuantile(draws.firstChain, sorted, 0.5, s.median);
     s.mcseCi95 = {mcseQuantile(draws.firstChain, sorted, 0.025, s.ci95.lower),

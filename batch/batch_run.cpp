@@ -9,6 +9,7 @@
 #include "analysis/text_line_reader.h"
 #include "batch/extra_chains.h"
 #include "batch/summary_outputs.h"
+#include "common/beside.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
 
@@ -18,7 +19,6 @@
 #include <new>
 #include <optional>
 #include <ostream>
-#include <system_error>
 #include <vector>
 
 namespace Korvane::batch {
@@ -65,17 +65,6 @@ GraphOutcome savePictureOf(const Graph& graph, GraphOutcome outcome, const Batch
         }
     }
     return outcome;
-}
-
-// Work on a thread of its own, or, where none can be had, here when its result is asked for.
-template <typename Work>
-std::future<GraphOutcome> startBeside(Work work)
-{
-    try {
-        return std::async(std::launch::async, work);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, work);
-    }
 }
 
 // Both graphs at the same time: they share nothing but the read-only sample store. The
@@ -225,6 +214,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         SummaryDraws draws;
         try {
             draws = summaryDraws.get();
+        } catch (const std::bad_alloc&) {
+            err << program << "not enough memory to make the summary and the draws\n";
+            return 1;
         } catch (const std::exception& e) {
             err << program << "the summary and the draws could not be made: " << e.what() << '\n';
             return 1;

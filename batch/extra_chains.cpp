@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
+#include <system_error>
 
 namespace Korvane::batch {
 
@@ -22,24 +22,33 @@ void ExtraChains::start(const AnalysisResult& tuned, std::span<const double> obs
     // No more threads than cores: each run holds its chains until it ends.
     const std::size_t threads =
         std::min<std::size_t>(runs, std::max(1u, std::thread::hardware_concurrency()));
-    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    next_.store(0);
+    observations_ = observations;
     for (std::size_t t = 0; t < threads; ++t) {
-        workers_.emplace_back([this, next, observations, runs] {
-            for (std::size_t i; (i = next->fetch_add(1)) < runs;) {
-                try {
-                    const int jump = tuned_.start.stages + 1 + static_cast<int>(i);
-                    chains_[i] = runMainChain(tuned_, observations, jump);
-                } catch (...) {
-                    errors_[i] = std::current_exception();
-                }
-            }
-        });
+        try {
+            workers_.emplace_back([this] { runRemaining(); });
+        } catch (const std::system_error&) {
+            break; // the threads that started, or finish(), take the rest
+        }
+    }
+}
+
+void ExtraChains::runRemaining() noexcept
+{
+    for (std::size_t i; (i = next_.fetch_add(1)) < chains_.size();) {
+        try {
+            const int jump = tuned_.start.stages + 1 + static_cast<int>(i);
+            chains_[i] = runMainChain(tuned_, observations_, jump);
+        } catch (...) {
+            errors_[i] = std::current_exception();
+        }
     }
 }
 
 std::vector<MainChain> ExtraChains::finish()
 {
     join();
+    runRemaining(); // runs that no thread could be started for
     for (const std::exception_ptr& error : errors_) {
         if (error)
             std::rethrow_exception(error);

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_run.h"
 
+#include <atomic>
 #include <exception>
 #include <span>
 #include <thread>
@@ -28,11 +29,14 @@ public:
 
 private:
     void join() noexcept;
+    void runRemaining() noexcept;
 
     AnalysisResult tuned_;
     std::vector<MainChain> chains_;
     std::vector<std::exception_ptr> errors_;
     std::vector<std::thread> workers_;
+    std::atomic<std::size_t> next_{0}; // the next run to take
+    std::span<const double> observations_;
 };
 
 } // namespace Korvane::batch

@@ -4,6 +4,7 @@
 #include "analysis/exact_posterior.h"
 #include "analysis/summary_json.h"
 #include "batch/summary_output_file.h"
+#include "common/beside.h"
 #include "common/posterior_store.h"
 #include "common/version.h"
 
@@ -36,7 +37,7 @@ SummaryDraws summariseChains(bool diagnostics, const AnalysisResult& a, ExtraCha
     const auto mu = everyChain(a, s.extraChains, &AnalysisResult::drawsMu, &MainChain::mu);
     const auto sgm = everyChain(a, s.extraChains, &AnalysisResult::drawsSgm, &MainChain::sgm);
     // The two parameters are independent work of about equal size.
-    auto sgmSummary = std::async(std::launch::async, [&] {
+    auto sgmSummary = startBeside([&] {
         return summariseDraws({a.drawsSgm, cmmn::smpl_sgm, sgm, a.meanSgm});
     });
     s.mu = summariseDraws({a.drawsMu, cmmn::smpl_mu, mu, a.meanMu});
@@ -89,8 +90,10 @@ RunSummary summarise(const FinishedRun& run)
 std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
                                             const AnalysisResult& analysis, ExtraChains& extra)
 {
-    return std::async(std::launch::async, summariseChains, !options.summaryFile.empty(),
-                      std::cref(analysis), std::ref(extra));
+    const bool diagnostics = !options.summaryFile.empty();
+    return startBeside([diagnostics, &analysis, &extra] {
+        return summariseChains(diagnostics, analysis, extra);
+    });
 }
 
 bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
