@@ -1,6 +1,7 @@
 #include "files/output_file.h"
 
 #include "files/output_file_error.h"
+#include "files/path_parts.h"
 #include "files/unfinished_file.h"
 
 #include <cerrno>
@@ -18,23 +19,12 @@ constexpr int attempts = 100;
 // Room in a file name (255 bytes) for the temporary file's dot and suffix.
 constexpr std::size_t maxBaseLength = 200;
 
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string baseOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string randomSuffix()
 {
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937 generator{std::random_device{}()};
+    // Pictures and the report may be made on several threads at once.
+    thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     std::string suffix(8, ' ');
     for (char& c : suffix)

@@ -1,5 +1,7 @@
 #include "files/symlink_target.h"
 
+#include "files/path_parts.h"
+
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,14 +13,6 @@ namespace Korvane {
 namespace {
 
 constexpr int maxLinks = 40;
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return {};
-    return path.substr(0, slash + 1);
-}
 
 } // namespace
 
