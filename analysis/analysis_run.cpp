@@ -153,7 +153,7 @@ MainChain runMainChain(const AnalysisResult& tuned, std::span<const double> obse
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
                            int stageLimit, const TunedCallback& onTuned,
-                           const SortedMuCallback& onMuSorted)
+                           const MainRunCallback& onMainRun)
 {
     // Data the tuning could never end with must not get this far; refuse before writing.
     checkObservations(observations);
@@ -215,6 +215,8 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     report::writeMainRunHeading(fout);
     {
         MainChain chain = runMainChain(run, observations, k, progress);
+        if (onMainRun)
+            onMainRun(chain);
         run.meanMu = chain.meanMu;
         run.meanSgm = chain.meanSgm;
         run.rateMu = chain.rateMu;
@@ -228,8 +230,6 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     report::writePosteriorMeans(fout, run.meanMu, run.meanSgm, run.rateMu, run.rateSgm);
 
     cmmn::qSort(cmmn::smpl_mu, 0, cmmn::n_data - 1);
-    if (onMuSorted)
-        onMuSorted(cmmn::smpl_mu);
     cmmn::qSort(cmmn::smpl_sgm, 0, cmmn::n_data - 1);
 
     const auto writeQuantilesOf = [&fout](const char* parameter, const std::vector<double>& sorted) {

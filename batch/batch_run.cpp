@@ -8,6 +8,7 @@
 #include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
 #include "batch/extra_chains.h"
+#include "batch/graph_beside.h"
 #include "batch/summary_outputs.h"
 #include "common/beside.h"
 #include "common/posterior_store.h"
@@ -29,57 +30,23 @@ constexpr const char* program = "korvane-batch: ";
 
 struct Graph {
     const GraphKind& kind;
-    const std::vector<double>& samples;
+    const std::vector<double>& store; // sorted once the analysis has returned
     const std::string& picturePath;
 };
 
-// What drawing one graph came to; its messages and report lines are given in order later.
-struct GraphOutcome {
-    std::optional<GraphPlot> plot;
-    std::string refusal;     // why there is no graph
-    std::string saveFailure; // why the picture was not saved
-};
-
-GraphOutcome computeOutcome(const Graph& graph)
+// Writes a painted picture; the reason when it could not be written.
+std::string writePicture(const GraphOutcome& outcome, const std::string& path)
 {
-    GraphOutcome outcome;
+    if (!outcome.writePicture)
+        return outcome.saveFailure;
     try {
-        outcome.plot = computeGraph(graph.samples, defaultKernelWidthText(graph.samples));
-    } catch (const DrawingRefused& e) {
-        outcome.refusal = e.what();
+        outcome.writePicture();
+    } catch (const std::bad_alloc&) {
+        return "not enough memory to write the picture " + path;
+    } catch (const std::exception& e) {
+        return e.what();
     }
-    return outcome;
-}
-
-GraphOutcome savePictureOf(const Graph& graph, GraphOutcome outcome, const BatchOptions& options,
-                           const PictureSaver& savePicture)
-{
-    if (outcome.plot && !graph.picturePath.empty()) {
-        try {
-            savePicture(graph.kind, *outcome.plot, graph.picturePath, options.pictureWidth,
-                        options.pictureHeight);
-        } catch (const std::bad_alloc&) {
-            outcome.saveFailure = "not enough memory to write the picture " + graph.picturePath;
-        } catch (const std::exception& e) {
-            outcome.saveFailure = e.what();
-        }
-    }
-    return outcome;
-}
-
-// Both graphs at the same time: they share nothing but the read-only sample store. The
-// density of mu has been started while the draws of sgm were sorted; no picture is saved
-// before the report is published.
-std::array<GraphOutcome, 2> drawBothGraphs(const std::array<Graph, 2>& graphs,
-                                           std::future<GraphOutcome>& firstDensity,
-                                           const BatchOptions& options,
-                                           const PictureSaver& savePicture)
-{
-    std::future<GraphOutcome> first = startBeside([&] {
-        return savePictureOf(graphs[0], firstDensity.get(), options, savePicture);
-    });
-    GraphOutcome second = savePictureOf(graphs[1], computeOutcome(graphs[1]), options, savePicture);
-    return {first.get(), std::move(second)};
+    return {};
 }
 
 // What a report that failed leaves at its path, for the message.
@@ -101,9 +68,9 @@ std::string fileName(const std::string& path)
 } // namespace
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
-             const PictureSaver& savePicture, const ProgressDisplayFactory& progress)
+             const PicturePainter& paintPicture, const ProgressDisplayFactory& progress)
 {
-    if ((!options.muPicture.empty() || !options.sgmPicture.empty()) && !savePicture) {
+    if ((!options.muPicture.empty() || !options.sgmPicture.empty()) && !paintPicture) {
         err << program << "this build cannot write pictures (it was built without Qt)\n";
         return 2;
     }
@@ -153,10 +120,14 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     }
     const std::array<Graph, 2> graphs{Graph{graphMu, cmmn::smpl_mu, options.muPicture},
                                       Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}};
-    // Waited for before the sample store and the graphs it reads go, if the report fails.
-    std::future<GraphOutcome> muDensity;
-    const SortedMuCallback startMuDensity = [&](const std::vector<double>&) {
-        muDensity = startBeside([&graphs] { return computeOutcome(graphs[0]); });
+    // Both graphs are drawn from the main run's draws while the analysis sorts the store.
+    GraphBeside muGraph(graphMu, options.muPicture, options.pictureWidth, options.pictureHeight,
+                        paintPicture);
+    GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
+                         options.pictureHeight, paintPicture);
+    const MainRunCallback drawGraphs = [&](const MainChain& chain) {
+        muGraph.start(chain.mu);
+        sgmGraph.start(chain.sgm);
     };
     AnalysisResult analysis;
     Drawing drawings[2];
@@ -167,7 +138,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         report.emplace(options.reportFile);
         try {
             analysis = runAnalysis(dataPath, observations, *report, progress, maxTuningStages,
-                                   startExtraChains, startMuDensity);
+                                   startExtraChains, drawGraphs);
         } catch (const TuningNotConverged& e) {
             report->close();
             err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
@@ -177,8 +148,13 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         if (summaryOutputs)
             summaryDraws = startSummaryDraws(options, analysis, extraChains);
 
-        const std::array<GraphOutcome, 2> outcomes =
-            drawBothGraphs(graphs, muDensity, options, savePicture);
+        const std::array<GraphOutcome, 2> outcomes{muGraph.finish(graphs[0].store),
+                                                   sgmGraph.finish(graphs[1].store)};
+        // The report is published: the pictures may be written, both at once.
+        std::future<std::string> sgmWritten = startBeside(
+            [&] { return writePicture(outcomes[1], graphs[1].picturePath); });
+        const std::array<std::string, 2> saveFailures{
+            writePicture(outcomes[0], graphs[0].picturePath), sgmWritten.get()};
         for (std::size_t g = 0; g < graphs.size(); ++g) {
             const Graph& graph = graphs[g];
             const GraphOutcome& outcome = outcomes[g];
@@ -192,10 +168,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             drawings[g] = {outcome.plot->kernelWidth, outcome.plot->mode};
             if (graph.picturePath.empty())
                 continue;
-            if (outcome.saveFailure.empty()) {
+            if (saveFailures[g].empty()) {
                 messages << graph.picturePath << " was saved.\n";
             } else {
-                err << program << outcome.saveFailure << '\n';
+                err << program << saveFailures[g] << '\n';
                 status = 1;
             }
         }

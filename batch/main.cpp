@@ -80,15 +80,15 @@ try {
         // here, on the thread that must own the application; pictures wait for them.
         std::promise<void> qtStarted;
         const std::shared_future<void> qtReady = qtStarted.get_future().share();
-        const PictureSaver savePicture = [qtReady](const auto&... args) {
+        const PicturePainter paintPicture = [qtReady](const auto&... args) {
             qtReady.wait();
-            saveGraphPicture(args...);
+            return paintGraphPicture(args...);
         };
         int status = 1;
         installInterruptHandlers(command.options.reportFile);
         std::thread analysis([&] {
             try {
-                status = runBatch(command.options, std::cout, std::cerr, savePicture, progress);
+                status = runBatch(command.options, std::cout, std::cerr, paintPicture, progress);
             } catch (const std::bad_alloc&) {
                 std::fputs("korvane-batch: not enough memory to run\n", stderr);
             }
@@ -99,6 +99,8 @@ try {
         int qtArgc = 1;
         const QGuiApplication app(qtArgc, argv);
         Korvane::preparePictureFonts();
+        warmUpPicturePainting(command.options.muPicture, command.options.sgmPicture,
+                              command.options.pictureWidth, command.options.pictureHeight);
         qtStarted.set_value();
         analysis.join();
         // Every file is closed by now; tearing Qt down would only cost time.
@@ -108,7 +110,7 @@ try {
     }
 #endif
     installInterruptHandlers(command.options.reportFile);
-    return runBatch(command.options, std::cout, std::cerr, PictureSaver(), progress);
+    return runBatch(command.options, std::cout, std::cerr, PicturePainter(), progress);
 } catch (const std::bad_alloc&) {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.
     std::fputs("korvane-batch: not enough memory to run\n", stderr);

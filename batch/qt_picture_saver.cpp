@@ -1,15 +1,67 @@
 #include "batch/qt_picture_saver.h"
 
+#include "graphs/picture_file.h"
 #include "graphs/picture_rendering.h"
+
+#include <QIODevice>
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <utility>
 
 namespace Korvane::batch {
 
-void saveGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
-                      int width, int height)
+namespace {
+
+PictureFormat formatOfPath(const std::string& path)
 {
-    const PictureFormat format = pictureFormatOfName(path).value_or(PictureFormat::bmp);
-    savePicture(path, format, width, height,
-                [&](Picture& picture) { paintGraph(picture, kind, plot); });
+    return pictureFormatOfName(path).value_or(PictureFormat::bmp);
+}
+
+} // namespace
+
+PictureWrite paintGraphPicture(const GraphKind& kind, const GraphPlot& plot,
+                               const std::string& path, int width, int height)
+{
+    const PictureFormat format = formatOfPath(path);
+    auto file = std::make_shared<PendingPictureFile>(path, [&](QIODevice& device) {
+        renderPicture(device, format, width, height,
+                      [&](Picture& picture) { paintGraph(picture, kind, plot); });
+        return true;
+    });
+    return [file] { file->publish(); };
+}
+
+void warmUpPicturePainting(const std::string& muPath, const std::string& sgmPath, int width,
+                           int height)
+{
+    // Every digit appears in the title and the labels, as in a real one.
+    GraphPlot plot;
+    plot.a = 0.0;
+    plot.b = 1.0;
+    plot.kernelWidth = 0.02;
+    plot.density.resize(gridIntervals + 1);
+    for (std::size_t i = 0; i < plot.density.size(); ++i) {
+        const double t = static_cast<double>(i) / gridIntervals - 0.5;
+        plot.density[i] = 1.0 / (1.0 + 50.0 * t * t);
+    }
+    plot.scale = 1.1;
+    plot.mode = 0.789;
+    plot.lower = 0.123;
+    plot.upper = 0.456;
+    const std::pair<const GraphKind&, const std::string&> graphs[] = {{graphMu, muPath},
+                                                                      {graphSgm, sgmPath}};
+    for (const auto& [kind, path] : graphs) {
+        if (path.empty())
+            continue;
+        try {
+            encodePicture(formatOfPath(path), width, height,
+                          [&](Picture& picture) { paintGraph(picture, kind, plot); });
+        } catch (const std::runtime_error&) {
+            // The real picture will say what is wrong.
+        }
+    }
 }
 
 } // namespace Korvane::batch

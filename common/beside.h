@@ -1,6 +1,7 @@
 #pragma once
 
 #include <future>
+#include <memory>
 #include <system_error>
 #include <type_traits>
 
@@ -8,13 +9,16 @@ namespace Korvane {
 
 // Starts `work` on a thread of its own; where no thread can be had (the system's limit,
 // exhausted memory), the work runs on the thread that asks for its result instead.
+// What the work holds is moved, never copied: it may be large.
 template <typename Work>
 std::future<std::invoke_result_t<Work&>> startBeside(Work work)
 {
+    auto held = std::make_shared<Work>(std::move(work));
+    const auto run = [held] { return (*held)(); };
     try {
-        return std::async(std::launch::async, work);
+        return std::async(std::launch::async, run);
     } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, std::move(work));
+        return std::async(std::launch::deferred, run);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "graphs/painter_picture.h"
 #include "graphs/picture_file.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QMarginsF>
 #include <QPageSize>
@@ -35,10 +36,10 @@ void paintOn(QPaintDevice& device, int width, int height, const PaintPicture& pa
         cannotPaint(what);
 }
 
-void renderBitmap(QIODevice& device, const char* format, int width, int height,
-                  const PaintPicture& paint)
+void renderBitmap(QIODevice& device, const char* format, QImage::Format imageFormat, int width,
+                  int height, const PaintPicture& paint)
 {
-    if (!paintImage(width, height, paint).save(&device, format))
+    if (!paintImage(width, height, paint, imageFormat).save(&device, format))
         throw std::runtime_error("the image could not be encoded or written");
 }
 
@@ -69,9 +70,9 @@ void renderPdf(QIODevice& device, int width, int height, const PaintPicture& pai
 
 } // namespace
 
-QImage paintImage(int width, int height, const PaintPicture& paint)
+QImage paintImage(int width, int height, const PaintPicture& paint, QImage::Format format)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
+    QImage image(width, height, format);
     if (image.isNull())
         throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " +
                                  std::to_string(height) + " pixels");
@@ -84,11 +85,24 @@ void renderPicture(QIODevice& device, PictureFormat format, int width, int heigh
                    const PaintPicture& paint)
 {
     switch (format) {
-    case PictureFormat::bmp: return renderBitmap(device, "BMP", width, height, paint);
-    case PictureFormat::png: return renderBitmap(device, "PNG", width, height, paint);
+    // A BMP keeps no alpha: on an opaque image the same pixels are painted several times
+    // faster. A PNG keeps its alpha channel.
+    case PictureFormat::bmp:
+        return renderBitmap(device, "BMP", QImage::Format_RGB32, width, height, paint);
+    case PictureFormat::png:
+        return renderBitmap(device, "PNG", QImage::Format_ARGB32, width, height, paint);
     case PictureFormat::svg: return renderSvg(device, width, height, paint);
     case PictureFormat::pdf: return renderPdf(device, width, height, paint);
     }
+}
+
+QByteArray encodePicture(PictureFormat format, int width, int height, const PaintPicture& paint)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    renderPicture(buffer, format, width, height, paint);
+    return bytes;
 }
 
 void savePicture(const std::string& path, PictureFormat format, int width, int height,

@@ -3,6 +3,7 @@
 #include "graphs/picture.h"
 #include "graphs/picture_format.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <functional>
@@ -15,9 +16,10 @@ namespace Korvane {
 // Draws everything a picture shows, on any device.
 using PaintPicture = std::function<void(Picture&)>;
 
-// The painting as a 32-bit ARGB image of width x height pixels that starts transparent.
-// Throws std::runtime_error when the image cannot be made.
-QImage paintImage(int width, int height, const PaintPicture& paint);
+// The painting as a 32-bit image of width x height pixels that starts transparent (black
+// for a format without alpha). Throws std::runtime_error when the image cannot be made.
+QImage paintImage(int width, int height, const PaintPicture& paint,
+                  QImage::Format format = QImage::Format_ARGB32);
 
 // Paints a picture of width x height pixels into `device`, which is open for writing: BMP and
 // PNG as a bitmap, SVG and PDF as vector pictures of that size at 96 dpi, with lines as lines
@@ -25,6 +27,9 @@ QImage paintImage(int width, int height, const PaintPicture& paint);
 // picture cannot be made or encoded.
 void renderPicture(QIODevice& device, PictureFormat format, int width, int height,
                    const PaintPicture& paint);
+
+// renderPicture into memory: the bytes of the picture file.
+QByteArray encodePicture(PictureFormat format, int width, int height, const PaintPicture& paint);
 
 // renderPicture into the file at `path`, which appears only when complete. Throws
 // std::runtime_error naming the path and the reason when it cannot be written.

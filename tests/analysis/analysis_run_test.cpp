@@ -251,14 +251,19 @@ TEST(AnalysisRun, KeepsTheMainRunInIterationOrderAndCanRepeatIt)
     ReportWriter out(dir.file("report.txt"), RegionalSymbols::invariant());
     int calls = 0;
     TunedStart seen;
-    const AnalysisResult run = runAnalysis("data.txt", x, out, {}, maxTuningStages,
-                                           [&](const AnalysisResult& tuned) {
-                                               ++calls;
-                                               seen = tuned.start;
-                                               EXPECT_TRUE(tuned.drawsMu.empty());
-                                           });
+    MainChain ended;
+    const AnalysisResult run = runAnalysis(
+        "data.txt", x, out, {}, maxTuningStages,
+        [&](const AnalysisResult& tuned) {
+            ++calls;
+            seen = tuned.start;
+            EXPECT_TRUE(tuned.drawsMu.empty());
+        },
+        [&](const MainChain& chain) { ended = chain; });
     out.close();
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ended.mu, run.drawsMu);
+    EXPECT_EQ(ended.sgm, run.drawsSgm);
     EXPECT_EQ(seen.stages, run.start.stages);
     EXPECT_EQ(seen.widthMu, run.start.widthMu);
 

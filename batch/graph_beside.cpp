@@ -1,0 +1,80 @@
+#include "batch/graph_beside.h"
+
+#include "common/beside.h"
+#include "common/parallel_sort.h"
+#include "graphs/density_grid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace Korvane::batch {
+
+namespace {
+
+// The two graphs are drawn at the same time while the analysis sorts on a core of its own.
+unsigned threadsForEachGraph() noexcept
+{
+    return std::max(1u, (defaultGridThreads() - 1) / 2);
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) noexcept
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+} // namespace
+
+GraphBeside::GraphBeside(const GraphKind& kind, std::string picturePath, int width, int height,
+                         const PicturePainter& paint)
+    : kind_(kind), picturePath_(std::move(picturePath)), width_(width), height_(height),
+      paint_(paint)
+{
+}
+
+void GraphBeside::start(const std::vector<double>& draws)
+{
+    drawing_ = startBeside([this, copy = draws]() mutable {
+        const unsigned threads = threadsForEachGraph();
+        parallelSort(copy, threads);
+        GraphOutcome outcome = draw(copy, threads);
+        return Drawing{std::move(copy), std::move(outcome)};
+    });
+}
+
+GraphOutcome GraphBeside::finish(const std::vector<double>& sortedStore)
+{
+    if (drawing_.valid()) {
+        Drawing drawing = drawing_.get();
+        if (sameBits(drawing.sorted, sortedStore))
+            return std::move(drawing.outcome);
+    }
+    return draw(sortedStore, 0);
+}
+
+GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threads) const
+{
+    GraphOutcome outcome;
+    try {
+        outcome.plot = computeGraph(sorted, defaultKernelWidthText(sorted),
+                                    RegionalSymbols::user(), threads);
+    } catch (const DrawingRefused& e) {
+        outcome.refusal = e.what();
+        return outcome;
+    }
+    if (picturePath_.empty())
+        return outcome;
+    try {
+        outcome.writePicture = paint_(kind_, *outcome.plot, picturePath_, width_, height_);
+    } catch (const std::bad_alloc&) {
+        outcome.saveFailure = "not enough memory to write the picture " + picturePath_;
+    } catch (const std::exception& e) {
+        outcome.saveFailure = e.what();
+    }
+    return outcome;
+}
+
+} // namespace Korvane::batch

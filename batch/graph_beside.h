@@ -1,0 +1,54 @@
+#pragma once
+
+#include "batch/batch_run.h"
+#include "graphs/graph_drawing.h"
+
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Korvane::batch {
+
+// What drawing one graph came to; its messages and report lines are given in order later.
+struct GraphOutcome {
+    std::optional<GraphPlot> plot;
+    std::string refusal;       // why there is no graph
+    PictureWrite writePicture; // puts the painted picture at its path; empty when none
+    std::string saveFailure;   // why the picture cannot be saved
+};
+
+// One graph drawn while the analysis still sorts the sample store: a copy of the main run's
+// draws is sorted on threads of its own, smoothed, and its picture painted in memory, so that
+// only the file is left to write once the report is published.
+class GraphBeside {
+public:
+    // The picture is painted only for a path that is not empty.
+    GraphBeside(const GraphKind& kind, std::string picturePath, int width, int height,
+                const PicturePainter& paint);
+    GraphBeside(const GraphBeside&) = delete; // the drawing refers to this object
+    GraphBeside& operator=(const GraphBeside&) = delete;
+    // Starts from the draws in iteration order; returns at once.
+    void start(const std::vector<double>& draws);
+    // The outcome for the sorted sample store: the drawing made beside when its sorted copy
+    // is the store bit for bit, as it is unless +0.0 and -0.0 are both drawn; otherwise,
+    // or when nothing was started, drawn from the store now.
+    GraphOutcome finish(const std::vector<double>& sortedStore);
+
+private:
+    struct Drawing {
+        std::vector<double> sorted;
+        GraphOutcome outcome;
+    };
+
+    GraphOutcome draw(const std::vector<double>& sorted, unsigned threads) const;
+
+    const GraphKind& kind_;
+    std::string picturePath_;
+    int width_;
+    int height_;
+    const PicturePainter& paint_;
+    std::future<Drawing> drawing_; // last: waited for before what it reads goes
+};
+
+} // namespace Korvane::batch
