@@ -37,11 +37,11 @@ GraphBeside::GraphBeside(const GraphKind& kind, std::string picturePath, int wid
 
 void GraphBeside::start(const std::vector<double>& draws)
 {
-    drawing_ = startBeside([this, copy = draws]() mutable {
+    drawing_ = startBeside([this, copy = draws] {
         const unsigned threads = threadsForEachGraph();
-        parallelSort(copy, threads);
-        GraphOutcome outcome = draw(copy, threads);
-        return Drawing{std::move(copy), std::move(outcome)};
+        std::vector<double> sorted = parallelSorted(copy, threads);
+        GraphOutcome outcome = draw(sorted, threads);
+        return Drawing{std::move(sorted), std::move(outcome)};
     });
 }
 

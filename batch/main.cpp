@@ -12,31 +12,15 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#ifdef KORVANE_BATCH_WITH_QT
-#include "batch/qt_picture_saver.h"
-#include "graphs/painter_picture.h"
-#include <QGuiApplication>
-
-namespace {
-
-// Qt's notes about the environment (a missing runtime folder, say) are not the runner's
-// business; its warnings and errors still reach stderr.
-void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    if (message.startsWith(QLatin1String("QStandardPaths:")))
-        return;
-    std::fprintf(stderr, "korvane-batch: %s\n", message.toLocal8Bit().constData());
-}
-
-} // namespace
+#ifdef KORVANE_BATCH_WITH_PICTURES
+#include "batch/picture_module_loader.h"
 #endif
 
 namespace {
@@ -74,15 +58,22 @@ try {
     if (!command.options.quiet && isatty(STDERR_FILENO))
         progress = [] { return std::make_unique<TerminalProgress>(stderr); };
 
-#ifdef KORVANE_BATCH_WITH_QT
+#ifdef KORVANE_BATCH_WITH_PICTURES
     if (!command.options.muPicture.empty() || !command.options.sgmPicture.empty()) {
-        // The analysis starts at once on a thread of its own, while Qt and its fonts come up
-        // here, on the thread that must own the application; pictures wait for them.
+        // The analysis starts at once on a thread of its own, while the picture module loads
+        // Qt and its fonts here, on the thread that must own the application; pictures wait
+        // for them.
         std::promise<void> qtStarted;
         const std::shared_future<void> qtReady = qtStarted.get_future().share();
-        const PicturePainter paintPicture = [qtReady](const auto&... args) {
+        const PictureModule* pictures = nullptr;
+        std::string unloaded;
+        const PicturePainter paintPicture = [&](const Korvane::GraphKind& kind,
+                                                const Korvane::GraphPlot& plot,
+                                                const std::string& path, int width, int height) {
             qtReady.wait();
-            return paintGraphPicture(args...);
+            if (pictures == nullptr)
+                throw std::runtime_error("Cannot write the picture " + path + ": " + unloaded);
+            return pictures->paint(kind, plot, path, width, height);
         };
         int status = 1;
         installInterruptHandlers(command.options.reportFile);
@@ -93,14 +84,17 @@ try {
                 std::fputs("korvane-batch: not enough memory to run\n", stderr);
             }
         });
-        // Pictures are painted in memory: no display is needed, whatever the environment says.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(quietQtMessages);
-        int qtArgc = 1;
-        const QGuiApplication app(qtArgc, argv);
-        Korvane::preparePictureFonts();
-        warmUpPicturePainting(command.options.muPicture, command.options.sgmPicture,
-                              command.options.pictureWidth, command.options.pictureHeight);
+        try {
+            const PictureModule& module = loadPictureModule();
+            module.startQt(argv[0]);
+            module.warmUp(command.options.muPicture, command.options.sgmPicture,
+                          command.options.pictureWidth, command.options.pictureHeight);
+            pictures = &module;
+        } catch (const std::bad_alloc&) {
+            unloaded = "not enough memory to start Qt";
+        } catch (const std::runtime_error& e) {
+            unloaded = e.what();
+        }
         qtStarted.set_value();
         analysis.join();
         // Every file is closed by now; tearing Qt down would only cost time.

@@ -1,76 +1,74 @@
 #include "common/parallel_sort.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace Korvane {
 
 namespace {
 
-// Below this many values a piece is sorted sooner than a thread is started for it.
-constexpr std::size_t smallestPiece = 4096;
-
-// work(0) .. work(count - 1), each on a thread of its own but the first, which runs here.
-template <typename Work>
-void runEach(std::size_t count, const Work& work)
-{
-    std::vector<std::jthread> helpers;
-    helpers.reserve(count);
-    std::size_t started = 1;
-    try {
-        for (; started < count; ++started)
-            helpers.emplace_back(work, started);
-    } catch (const std::system_error&) {
-        // No more threads: the rest is done here.
-    }
-    work(std::size_t{0});
-    for (std::size_t i = started; i < count; ++i)
-        work(i);
-}
+// Below this many values per thread a thread costs more than it saves.
+constexpr std::size_t valuesPerThread = 4096;
+// Buckets per thread: the middle of a posterior holds more values than its tails, and a
+// thread that is done takes the next bucket.
+constexpr std::size_t bucketsPerThread = 8;
 
 } // namespace
 
-void parallelSort(std::span<double> values, unsigned threads)
+std::vector<double> parallelSorted(std::span<const double> values, unsigned threads)
 {
+    std::vector<double> sorted(values.begin(), values.end());
     const std::size_t n = values.size();
-    const std::size_t pieces = std::clamp<std::size_t>(n / smallestPiece, 1, std::max(threads, 1u));
-    if (pieces == 1) {
-        std::sort(values.begin(), values.end());
-        return;
+    const std::size_t workers =
+        std::clamp<std::size_t>(n / valuesPerThread, 1, std::max(threads, 1u));
+    const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
+    const double range = n == 0 ? 0.0 : *largest - *smallest;
+    const std::size_t buckets = workers * bucketsPerThread;
+    const double perUnit = static_cast<double>(buckets) / range;
+    // One thread, all values equal, or a spread that buckets cannot divide.
+    if (workers == 1 || !(range > 0.0) || !std::isfinite(range) || !std::isfinite(perUnit)) {
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     }
-    // Run i is values[bounds[i]] up to values[bounds[i + 1]].
-    std::vector<std::size_t> bounds(pieces + 1);
-    for (std::size_t i = 0; i <= pieces; ++i)
-        bounds[i] = n * i / pieces;
-    runEach(pieces, [&](std::size_t i) {
-        std::sort(values.begin() + static_cast<std::ptrdiff_t>(bounds[i]),
-                  values.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]));
-    });
 
-    std::vector<double> buffer(n);
-    double* from = values.data();
-    double* to = buffer.data();
-    while (bounds.size() > 2) {
-        const std::size_t runs = bounds.size() - 1;
-        runEach((runs + 1) / 2, [&](std::size_t pair) {
-            const std::size_t first = bounds[2 * pair];
-            const std::size_t middle = bounds[std::min(2 * pair + 1, runs)];
-            const std::size_t last = bounds[std::min(2 * pair + 2, runs)];
-            std::merge(from + first, from + middle, from + middle, from + last, to + first);
-        });
-        std::vector<std::size_t> merged;
-        for (std::size_t i = 0; i < bounds.size(); i += 2)
-            merged.push_back(bounds[i]);
-        if (merged.back() != n)
-            merged.push_back(n);
-        bounds = std::move(merged);
-        std::swap(from, to);
+    // The bucket of v never decreases as v grows: a subtraction, a division and a product
+    // of non-negative doubles are monotonic, and so is truncation. The sorted buckets one
+    // after the other are therefore the sorted values.
+    const double low = *smallest;
+    const auto bucketOf = [&](double v) {
+        return std::min(buckets - 1, static_cast<std::size_t>((v - low) * perUnit));
+    };
+    std::vector<std::size_t> start(buckets + 1, 0);
+    for (const double v : values)
+        ++start[bucketOf(v) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b)
+        start[b] += start[b - 1];
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const double v : values)
+        sorted[next[bucketOf(v)]++] = v;
+
+    std::atomic<std::size_t> nextBucket{0};
+    const auto sortBuckets = [&] {
+        for (std::size_t b = nextBucket++; b < buckets; b = nextBucket++)
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                      sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(workers - 1);
+        try {
+            for (std::size_t w = 1; w < workers; ++w)
+                helpers.emplace_back(sortBuckets);
+        } catch (const std::system_error&) {
+            // No more threads: those started and this one sort every bucket.
+        }
+        sortBuckets();
     }
-    if (from != values.data())
-        std::copy(from, from + n, values.data());
+    return sorted;
 }
 
 } // namespace Korvane

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 namespace Korvane {
 
-// Sorts ascending with up to `threads` threads: pieces are sorted at the same time, then
-// merged pairwise, the pairs of a round at the same time. Equal values compare equal, so
-// the result is std::sort's wherever no two values are equal but differ in their bits
-// (+0.0 and -0.0). Where no thread can be had, the calling thread does that piece of work.
-void parallelSort(std::span<double> values, unsigned threads);
+// The values in ascending order, sorted with up to `threads` threads: they are spread over
+// buckets of equal width between the smallest and the largest, in one pass, and the buckets
+// are sorted at the same time. Equal values compare equal, so the result is std::sort's
+// wherever no two values are equal but differ in their bits (+0.0 and -0.0). No value may
+// be NaN. Where no thread can be had, the calling thread sorts more buckets.
+std::vector<double> parallelSorted(std::span<const double> values, unsigned threads);
 
 } // namespace Korvane

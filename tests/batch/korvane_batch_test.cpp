@@ -584,6 +584,26 @@ TEST(KorvaneBatch, PictureNameThatIsNoUtf8IsWrittenUnderItsOwnBytes)
     EXPECT_EQ(names, (std::set<std::string>{"p\xE9.bmp", "r.txt"}));
     EXPECT_EQ(testing::readBytes(dir.file("p\xE9.bmp")).substr(0, 2), "BM");
 }
+
+// A program whose picture module is gone (a broken installation) still writes the report,
+// and says why the pictures are missing.
+TEST(KorvaneBatch, WithoutItsPictureModuleSaysWhyThePicturesAreMissing)
+{
+    TempDir dir;
+    const std::string program = dir.file("korvane-batch");
+    std::filesystem::copy_file(std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const Outcome run = runShell(quoted(program) + " --mu-picture " + quoted(dir.file("mu.bmp")) +
+                                 " " + quoted(exampleFile) + " " + quoted(dir.file("r.txt")) + " 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot write the picture " + dir.file("mu.bmp") +
+                              ": the picture module "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("is missing"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("r.txt was saved."), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("mu.bmp")));
+}
 #endif
 
 } // namespace
