@@ -121,10 +121,18 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     const std::array<Graph, 2> graphs{Graph{graphMu, cmmn::smpl_mu, options.muPicture},
                                       Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}};
     // Both graphs are drawn from the main run's draws while the analysis sorts the store.
+    std::promise<void> reportPublished;
+    const std::shared_future<void> published = reportPublished.get_future().share();
     GraphBeside muGraph(graphMu, options.muPicture, options.pictureWidth, options.pictureHeight,
-                        paintPicture);
+                        paintPicture, published);
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
-                         options.pictureHeight, paintPicture);
+                         options.pictureHeight, paintPicture, published);
+    // Declared after the graphs, so that a run that ends before its report is published lets
+    // them go on its way out: a promise that goes unkept tells them so.
+    struct Release {
+        std::promise<void>& promise;
+        ~Release() { [[maybe_unused]] const std::promise<void> unkept(std::move(promise)); }
+    } const release{reportPublished};
     const MainRunCallback drawGraphs = [&](const MainChain& chain) {
         muGraph.start(chain.mu);
         sgmGraph.start(chain.sgm);
@@ -145,6 +153,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 << " holds the tuning stages that were run\n";
             return 1;
         }
+        reportPublished.set_value();
         if (summaryOutputs)
             summaryDraws = startSummaryDraws(options, analysis, extraChains);
 

@@ -29,9 +29,9 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) noexce
 } // namespace
 
 GraphBeside::GraphBeside(const GraphKind& kind, std::string picturePath, int width, int height,
-                         const PicturePainter& paint)
+                         const PicturePainter& paint, std::shared_future<void> reportPublished)
     : kind_(kind), picturePath_(std::move(picturePath)), width_(width), height_(height),
-      paint_(paint)
+      paint_(paint), reportPublished_(std::move(reportPublished))
 {
 }
 
@@ -67,6 +67,11 @@ GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threa
     }
     if (picturePath_.empty())
         return outcome;
+    try {
+        reportPublished_.get();
+    } catch (const std::future_error&) {
+        return outcome; // no report, no picture
+    }
     try {
         outcome.writePicture = paint_(kind_, *outcome.plot, picturePath_, width_, height_);
     } catch (const std::bad_alloc&) {

@@ -19,13 +19,16 @@ struct GraphOutcome {
 };
 
 // One graph drawn while the analysis still sorts the sample store: a copy of the main run's
-// draws is sorted on threads of its own, smoothed, and its picture painted in memory, so that
-// only the file is left to write once the report is published.
+// draws is sorted on threads of its own and smoothed. Its picture is painted, and written to
+// a temporary file, as soon as the report is published, so that a failure there (Qt's
+// painting crashes when memory runs out) never costs the analysis; only the rename is left
+// for later.
 class GraphBeside {
 public:
-    // The picture is painted only for a path that is not empty.
+    // The picture is painted only for a path that is not empty, and only once
+    // reportPublished is ready with a value; a broken promise means never.
     GraphBeside(const GraphKind& kind, std::string picturePath, int width, int height,
-                const PicturePainter& paint);
+                const PicturePainter& paint, std::shared_future<void> reportPublished);
     GraphBeside(const GraphBeside&) = delete; // the drawing refers to this object
     GraphBeside& operator=(const GraphBeside&) = delete;
     // Starts from the draws in iteration order; returns at once.
@@ -48,6 +51,7 @@ private:
     int width_;
     int height_;
     const PicturePainter& paint_;
+    std::shared_future<void> reportPublished_;
     std::future<Drawing> drawing_; // last: waited for before what it reads goes
 };
 

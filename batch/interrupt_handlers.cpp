@@ -12,6 +12,9 @@ namespace Korvane::batch {
 namespace {
 
 constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// A library that fails where it cannot say so (Qt's painting when memory runs out) must not
+// leave hidden temporary files behind either.
+constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 // Made before any signal can come: a handler may only write what exists.
 std::string reportName;
@@ -24,8 +27,18 @@ const char* signalName(int signo) noexcept
         return "SIGINT";
     case SIGTERM:
         return "SIGTERM";
-    default:
+    case SIGHUP:
         return "SIGHUP";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    default:
+        return "SIGABRT";
     }
 }
 
@@ -51,7 +64,8 @@ void onInterrupt(int signo)
     const unfinished::Outcome outcome = unfinished::removeFromSignalHandler();
     if (newLineFirst)
         say("\n");
-    say("korvane-batch: stopped by ");
+    const bool interrupted = signo == SIGINT || signo == SIGTERM || signo == SIGHUP;
+    say(interrupted ? "korvane-batch: stopped by " : "korvane-batch: failed with ");
     say(signalName(signo));
     say("; the report ");
     say(reportName.c_str());
@@ -67,7 +81,8 @@ void onInterrupt(int signo)
         say(" was written in place and may be incomplete\n");
         break;
     }
-    // The status a shell expects of this signal: the default action, once unblocked.
+    // The status a shell expects of this signal: the default action, once unblocked; a fault
+    // comes again when its instruction runs again.
     std::signal(signo, SIG_DFL);
     ::raise(signo);
 }
@@ -77,6 +92,8 @@ sigset_t interruptSet() noexcept
     sigset_t set;
     sigemptyset(&set);
     for (const int signo : interrupts)
+        sigaddset(&set, signo);
+    for (const int signo : crashes)
         sigaddset(&set, signo);
     return set;
 }
@@ -93,6 +110,10 @@ void installInterruptHandlers(const std::string& reportPath)
     action.sa_mask = interruptSet();
     for (const int signo : interrupts)
         ::sigaction(signo, &action, nullptr);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer reports a crash itself
+    for (const int signo : crashes)
+        ::sigaction(signo, &action, nullptr);
+#endif
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <random>
 #include <vector>
 
@@ -18,6 +19,13 @@ std::vector<double> draws(unsigned seed)
     for (double& v : d)
         v = normal(engine);
     return d;
+}
+
+std::shared_future<void> published()
+{
+    std::promise<void> report;
+    report.set_value();
+    return report.get_future().share();
 }
 
 std::vector<double> sorted(std::vector<double> d)
@@ -49,7 +57,7 @@ TEST(GraphBeside, GivesTheGraphOfTheSortedStore)
     } cases[] = {{chain, store}, {draws(2), store}, {zeros, zerosStore}};
     for (const auto& c : cases) {
         const GraphPlot want = computeGraph(c.store, defaultKernelWidthText(c.store));
-        GraphBeside graph(graphMu, "", 1000, 600, noPictures);
+        GraphBeside graph(graphMu, "", 1000, 600, noPictures, published());
         graph.start(c.started);
         const GraphOutcome outcome = graph.finish(c.store);
         ASSERT_TRUE(outcome.plot);
@@ -64,10 +72,36 @@ TEST(GraphBeside, GivesTheGraphOfTheSortedStore)
 TEST(GraphBeside, DrawsTheStoreWhenNothingWasStartedAndSaysWhyThereIsNoGraph)
 {
     const PicturePainter noPictures;
-    GraphBeside graph(graphSgm, "", 1000, 600, noPictures);
+    GraphBeside graph(graphSgm, "", 1000, 600, noPictures, published());
     const GraphOutcome outcome = graph.finish(std::vector<double>(100, 2.5));
     EXPECT_FALSE(outcome.plot);
     EXPECT_FALSE(outcome.refusal.empty());
+}
+
+// A picture is painted once the report is published, and never for a report that was not.
+TEST(GraphBeside, PaintsThePictureOnlyForAPublishedReport)
+{
+    int painted = 0;
+    const PicturePainter paint = [&](const GraphKind&, const GraphPlot&, const std::string&, int,
+                                     int) {
+        ++painted;
+        return PictureWrite([] {});
+    };
+    const std::vector<double> chain = draws(4);
+    const std::vector<double> store = sorted(chain);
+    for (const bool publish : {true, false}) {
+        std::promise<void> report;
+        GraphBeside graph(graphMu, "mu.bmp", 100, 80, paint, report.get_future().share());
+        graph.start(chain);
+        if (publish)
+            report.set_value();
+        else
+            std::promise<void>(std::move(report)); // the run failed before it was published
+        const GraphOutcome outcome = graph.finish(store);
+        ASSERT_TRUE(outcome.plot);
+        EXPECT_EQ(static_cast<bool>(outcome.writePicture), publish);
+    }
+    EXPECT_EQ(painted, 1);
 }
 
 } // namespace

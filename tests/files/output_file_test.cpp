@@ -152,7 +152,10 @@ TEST(OutputFile, WritesAFifoInPlaceAndRefusesOneWithoutReader)
     // A reader that is already waiting, as a shell's "cat fifo" would be.
     const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(readEnd, 0);
-    auto received = std::async(std::launch::async, [&] {
+    // It reads once the writer is there: a FIFO without one reads as at its end.
+    std::promise<void> writerOpen;
+    auto received = std::async(std::launch::async, [&, opened = writerOpen.get_future()] {
+        opened.wait();
         ::fcntl(readEnd, F_SETFL, 0);
         std::string bytes;
         char buffer[256];
@@ -163,6 +166,7 @@ TEST(OutputFile, WritesAFifoInPlaceAndRefusesOneWithoutReader)
     });
     {
         OutputFile file(fifo);
+        writerOpen.set_value();
         put(file, "through the pipe\n");
         file.publish();
         file.close();
