@@ -34,21 +34,6 @@ struct Graph {
     const std::string& picturePath;
 };
 
-// Writes a painted picture; the reason when it could not be written.
-std::string writePicture(const GraphOutcome& outcome, const std::string& path)
-{
-    if (!outcome.writePicture)
-        return outcome.saveFailure;
-    try {
-        outcome.writePicture();
-    } catch (const std::bad_alloc&) {
-        return "not enough memory to write the picture " + path;
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
-
 // What a report that failed leaves at its path, for the message.
 std::string leftBehind(const std::optional<ReportWriter>& report, const std::string& path)
 {
@@ -68,9 +53,9 @@ std::string fileName(const std::string& path)
 } // namespace
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
-             const PicturePainter& paintPicture, const ProgressDisplayFactory& progress)
+             const PictureSaver& savePicture, const ProgressDisplayFactory& progress)
 {
-    if ((!options.muPicture.empty() || !options.sgmPicture.empty()) && !paintPicture) {
+    if ((!options.muPicture.empty() || !options.sgmPicture.empty()) && !savePicture) {
         err << program << "this build cannot write pictures (it was built without Qt)\n";
         return 2;
     }
@@ -124,9 +109,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     std::promise<void> reportPublished;
     const std::shared_future<void> published = reportPublished.get_future().share();
     GraphBeside muGraph(graphMu, options.muPicture, options.pictureWidth, options.pictureHeight,
-                        paintPicture, published);
+                        savePicture, published);
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
-                         options.pictureHeight, paintPicture, published);
+                         options.pictureHeight, savePicture, published);
     // Declared after the graphs, so that a run that ends before its report is published lets
     // them go on its way out: a promise that goes unkept tells them so.
     struct Release {
@@ -159,11 +144,6 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
 
         const std::array<GraphOutcome, 2> outcomes{muGraph.finish(graphs[0].store),
                                                    sgmGraph.finish(graphs[1].store)};
-        // The report is published: the pictures may be written, both at once.
-        std::future<std::string> sgmWritten = startBeside(
-            [&] { return writePicture(outcomes[1], graphs[1].picturePath); });
-        const std::array<std::string, 2> saveFailures{
-            writePicture(outcomes[0], graphs[0].picturePath), sgmWritten.get()};
         for (std::size_t g = 0; g < graphs.size(); ++g) {
             const Graph& graph = graphs[g];
             const GraphOutcome& outcome = outcomes[g];
@@ -177,10 +157,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             drawings[g] = {outcome.plot->kernelWidth, outcome.plot->mode};
             if (graph.picturePath.empty())
                 continue;
-            if (saveFailures[g].empty()) {
+            if (outcome.saveFailure.empty()) {
                 messages << graph.picturePath << " was saved.\n";
             } else {
-                err << program << saveFailures[g] << '\n';
+                err << program << outcome.saveFailure << '\n';
                 status = 1;
             }
         }

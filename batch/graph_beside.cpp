@@ -14,6 +14,7 @@ namespace Korvane::batch {
 
 namespace {
 
+
 // The two graphs are drawn at the same time while the analysis sorts on a core of its own.
 unsigned threadsForEachGraph() noexcept
 {
@@ -29,9 +30,9 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) noexce
 } // namespace
 
 GraphBeside::GraphBeside(const GraphKind& kind, std::string picturePath, int width, int height,
-                         const PicturePainter& paint, std::shared_future<void> reportPublished)
+                         const PictureSaver& save, std::shared_future<void> reportPublished)
     : kind_(kind), picturePath_(std::move(picturePath)), width_(width), height_(height),
-      paint_(paint), reportPublished_(std::move(reportPublished))
+      save_(save), reportPublished_(std::move(reportPublished))
 {
 }
 
@@ -48,6 +49,7 @@ void GraphBeside::start(const std::vector<double>& draws)
 GraphOutcome GraphBeside::finish(const std::vector<double>& sortedStore)
 {
     if (drawing_.valid()) {
+        
         Drawing drawing = drawing_.get();
         if (sameBits(drawing.sorted, sortedStore))
             return std::move(drawing.outcome);
@@ -73,7 +75,7 @@ GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threa
         return outcome; // no report, no picture
     }
     try {
-        outcome.writePicture = paint_(kind_, *outcome.plot, picturePath_, width_, height_);
+        save_(kind_, *outcome.plot, picturePath_, width_, height_);
     } catch (const std::bad_alloc&) {
         outcome.saveFailure = "not enough memory to write the picture " + picturePath_;
     } catch (const std::exception& e) {

@@ -13,22 +13,20 @@ namespace Korvane::batch {
 // What drawing one graph came to; its messages and report lines are given in order later.
 struct GraphOutcome {
     std::optional<GraphPlot> plot;
-    std::string refusal;       // why there is no graph
-    PictureWrite writePicture; // puts the painted picture at its path; empty when none
-    std::string saveFailure;   // why the picture cannot be saved
+    std::string refusal;     // why there is no graph
+    std::string saveFailure; // why the picture asked for was not saved
 };
 
 // One graph drawn while the analysis still sorts the sample store: a copy of the main run's
-// draws is sorted on threads of its own and smoothed. Its picture is painted, and written to
-// a temporary file, as soon as the report is published, so that a failure there (Qt's
-// painting crashes when memory runs out) never costs the analysis; only the rename is left
-// for later.
+// draws is sorted on threads of its own and smoothed, and its picture saved as soon as the
+// report is published. Not before: a failure there (Qt's painting crashes when memory runs
+// out) must never cost the analysis, and no picture comes without its report.
 class GraphBeside {
 public:
-    // The picture is painted only for a path that is not empty, and only once
-    // reportPublished is ready with a value; a broken promise means never.
+    // The picture is saved only for a path that is not empty, and only once reportPublished
+    // is ready with a value; a broken promise means never.
     GraphBeside(const GraphKind& kind, std::string picturePath, int width, int height,
-                const PicturePainter& paint, std::shared_future<void> reportPublished);
+                const PictureSaver& save, std::shared_future<void> reportPublished);
     GraphBeside(const GraphBeside&) = delete; // the drawing refers to this object
     GraphBeside& operator=(const GraphBeside&) = delete;
     // Starts from the draws in iteration order; returns at once.
@@ -50,7 +48,7 @@ private:
     std::string picturePath_;
     int width_;
     int height_;
-    const PicturePainter& paint_;
+    const PictureSaver& save_;
     std::shared_future<void> reportPublished_;
     std::future<Drawing> drawing_; // last: waited for before what it reads goes
 };

@@ -67,22 +67,27 @@ try {
         const std::shared_future<void> qtReady = qtStarted.get_future().share();
         const PictureModule* pictures = nullptr;
         std::string unloaded;
-        const PicturePainter paintPicture = [&](const Korvane::GraphKind& kind,
-                                                const Korvane::GraphPlot& plot,
-                                                const std::string& path, int width, int height) {
+        const PictureSaver savePicture = [&](const Korvane::GraphKind& kind,
+                                             const Korvane::GraphPlot& plot,
+                                             const std::string& path, int width, int height) {
             qtReady.wait();
             if (pictures == nullptr)
                 throw std::runtime_error("Cannot write the picture " + path + ": " + unloaded);
-            return pictures->paint(kind, plot, path, width, height);
+            pictures->save(kind, plot, path, width, height);
         };
-        int status = 1;
         installInterruptHandlers(command.options.reportFile);
         std::thread analysis([&] {
+            int status = 1;
             try {
-                status = runBatch(command.options, std::cout, std::cerr, paintPicture, progress);
+                status = runBatch(command.options, std::cout, std::cerr, savePicture, progress);
             } catch (const std::bad_alloc&) {
                 std::fputs("korvane-batch: not enough memory to run\n", stderr);
             }
+            // Every file is closed by now: the program ends here, without waiting for this
+            // thread to be joined or tearing Qt down.
+            std::cout.flush();
+            std::cerr.flush();
+            std::_Exit(status);
         });
         try {
             const PictureModule& module = loadPictureModule();
@@ -96,15 +101,11 @@ try {
             unloaded = e.what();
         }
         qtStarted.set_value();
-        analysis.join();
-        // Every file is closed by now; tearing Qt down would only cost time.
-        std::cout.flush();
-        std::cerr.flush();
-        std::_Exit(status);
+        analysis.join(); // never returns: the analysis ends the program
     }
 #endif
     installInterruptHandlers(command.options.reportFile);
-    return runBatch(command.options, std::cout, std::cerr, PicturePainter(), progress);
+    return runBatch(command.options, std::cout, std::cerr, PictureSaver(), progress);
 } catch (const std::bad_alloc&) {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.
     std::fputs("korvane-batch: not enough memory to run\n", stderr);

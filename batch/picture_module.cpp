@@ -35,7 +35,7 @@ void startQt(char* program)
     preparePictureFonts();
 }
 
-constexpr PictureModule module{startQt, warmUpPicturePainting, paintGraphPicture};
+constexpr PictureModule module{startQt, warmUpPicturePainting, saveGraphPicture};
 
 } // namespace
 

@@ -8,7 +8,7 @@ namespace Korvane::batch {
 
 // What the picture module of korvane-batch offers. The program loads it while the analysis
 // runs, so that it starts without waiting for Qt and its libraries to load; the module takes
-// everything else from the program. Every function but paint must run on the one thread that
+// everything else from the program. Every function but save must run on the one thread that
 // called startQt.
 struct PictureModule {
     // Starts Qt on the offscreen platform, for the program `program` (its argv[0], which must
@@ -17,9 +17,9 @@ struct PictureModule {
     // warmUpPicturePainting.
     void (*warmUp)(const std::string& muPath, const std::string& sgmPath, int width,
                    int height);
-    // paintGraphPicture; any thread may call it once startQt has returned.
-    PictureWrite (*paint)(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
-                          int width, int height);
+    // saveGraphPicture; any thread may call it once startQt has returned.
+    void (*save)(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
+                 int width, int height);
 };
 
 } // namespace Korvane::batch

@@ -1,12 +1,8 @@
 #include "batch/qt_picture_saver.h"
 
-#include "graphs/picture_file.h"
 #include "graphs/picture_rendering.h"
 
-#include <QIODevice>
-
 #include <cstddef>
-#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -21,16 +17,11 @@ PictureFormat formatOfPath(const std::string& path)
 
 } // namespace
 
-PictureWrite paintGraphPicture(const GraphKind& kind, const GraphPlot& plot,
-                               const std::string& path, int width, int height)
+void saveGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
+                      int width, int height)
 {
-    const PictureFormat format = formatOfPath(path);
-    auto file = std::make_shared<PendingPictureFile>(path, [&](QIODevice& device) {
-        renderPicture(device, format, width, height,
-                      [&](Picture& picture) { paintGraph(picture, kind, plot); });
-        return true;
-    });
-    return [file] { file->publish(); };
+    savePicture(path, formatOfPath(path), width, height,
+                [&](Picture& picture) { paintGraph(picture, kind, plot); });
 }
 
 void warmUpPicturePainting(const std::string& muPath, const std::string& sgmPath, int width,

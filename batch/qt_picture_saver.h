@@ -4,11 +4,10 @@
 
 namespace Korvane::batch {
 
-// Paints in the format that the ending names (".bmp", ".png", ".svg", ".pdf"), BMP for any
-// other, into a PendingPictureFile, which the picture write publishes; needs a
-// QGuiApplication, offscreen is enough.
-PictureWrite paintGraphPicture(const GraphKind& kind, const GraphPlot& plot,
-                               const std::string& path, int width, int height);
+// Saves in the format that the ending names (".bmp", ".png", ".svg", ".pdf"), BMP for any
+// other; needs a QGuiApplication, offscreen is enough.
+void saveGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
+                      int width, int height);
 
 // Paints a made-up graph of width x height for each picture path that is not empty, and
 // throws the pictures away: the font engine, the glyphs and the image writers are then set

@@ -99,12 +99,6 @@ OutputFile::~OutputFile()
     discard();
 }
 
-void OutputFile::sync()
-{
-    if (!temporary_.empty() && ::fsync(fd_) != 0)
-        throw OutputFileError(std::strerror(errno));
-}
-
 void OutputFile::publish()
 {
     if (temporary_.empty()) {

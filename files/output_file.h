@@ -28,9 +28,6 @@ public:
     // A device or FIFO: every byte is at the path as soon as it is written.
     bool isInPlace() const noexcept { return target_.kind == OutputTarget::Kind::special; }
 
-    // Puts the bytes written so far on the disk, so that a publish() soon after has only the
-    // rename left. Throws OutputFileError.
-    void sync();
     // Puts the bytes written so far in place: flushed to the disk, then renamed over the
     // path. The file stays open for more. Throws OutputFileError.
     void publish();

@@ -1,9 +1,10 @@
 #include "graphs/picture_file.h"
 
+#include "files/output_file.h"
 #include "files/output_file_error.h"
-#include "files/output_target.h"
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QIODevice>
 
 #include <cerrno>
@@ -39,64 +40,33 @@ std::string writeWhole(int fd, const QByteArray& bytes)
 
 } // namespace
 
-PendingPictureFile::PendingPictureFile(std::string path,
-                                       const std::function<bool(QIODevice&)>& render)
-    : path_(std::move(path))
+void writePictureFile(const std::string& path, const std::function<bool(QIODevice&)>& render)
 {
     // Made in memory first: an encoder writes a line at a time, and the file gets it whole.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    std::string renderError = "the picture could not be encoded";
+    bool rendered = false;
     try {
-        if (!render(buffer))
-            failure_ = "the picture could not be encoded";
+        rendered = render(buffer);
     } catch (const std::runtime_error& e) {
-        failure_ = e.what();
+        renderError = e.what();
     }
-    if (!failure_.empty())
-        return;
+    if (!rendered)
+        fail(path, renderError);
     try {
-        // Nothing reaches a device or a FIFO before it is time to publish.
-        if (findOutputTarget(path_).kind == OutputTarget::Kind::special) {
-            inPlaceBytes_ = std::move(bytes);
-            return;
-        }
         // The name reaches the system as the bytes given; a temporary file beside it
         // replaces the old picture once complete, and a signal handler can remove it.
-        file_.emplace(path_);
-        failure_ = writeWhole(file_->descriptor(), bytes);
-        if (failure_.empty())
-            file_->sync();
+        OutputFile file(path);
+        const std::string failure = writeWhole(file.descriptor(), bytes);
+        if (!failure.empty())
+            fail(path, failure);
+        file.publish();
+        file.close();
     } catch (const OutputFileError& e) {
-        failure_ = e.what();
+        fail(path, e.what());
     }
-    if (!failure_.empty())
-        file_.reset();
-}
-
-void PendingPictureFile::publish()
-{
-    if (!failure_.empty())
-        fail(path_, failure_);
-    try {
-        if (!file_) {
-            OutputFile inPlace(path_);
-            const std::string failure = writeWhole(inPlace.descriptor(), inPlaceBytes_);
-            if (!failure.empty())
-                fail(path_, failure);
-            inPlace.close();
-            return;
-        }
-        file_->publish();
-        file_->close();
-    } catch (const OutputFileError& e) {
-        fail(path_, e.what());
-    }
-}
-
-void writePictureFile(const std::string& path, const std::function<bool(QIODevice&)>& render)
-{
-    PendingPictureFile(path, render).publish();
 }
 
 } // namespace Korvane

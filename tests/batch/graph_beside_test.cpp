@@ -38,7 +38,7 @@ std::vector<double> sorted(std::vector<double> d)
 // was sorted; where the copy is not the store bit for bit, the store is drawn instead.
 TEST(GraphBeside, GivesTheGraphOfTheSortedStore)
 {
-    const PicturePainter noPictures;
+    const PictureSaver noPictures;
     const std::vector<double> chain = draws(1);
     const std::vector<double> store = sorted(chain);
     // The draws are positive: the two zeros come first, and the store's first is +0.0.
@@ -65,33 +65,29 @@ TEST(GraphBeside, GivesTheGraphOfTheSortedStore)
         EXPECT_EQ(outcome.plot->mode, want.mode);
         EXPECT_EQ(outcome.plot->a, want.a);
         EXPECT_EQ(std::signbit(outcome.plot->a), std::signbit(want.a));
-        EXPECT_FALSE(outcome.writePicture);
     }
 }
 
 TEST(GraphBeside, DrawsTheStoreWhenNothingWasStartedAndSaysWhyThereIsNoGraph)
 {
-    const PicturePainter noPictures;
+    const PictureSaver noPictures;
     GraphBeside graph(graphSgm, "", 1000, 600, noPictures, published());
     const GraphOutcome outcome = graph.finish(std::vector<double>(100, 2.5));
     EXPECT_FALSE(outcome.plot);
     EXPECT_FALSE(outcome.refusal.empty());
 }
 
-// A picture is painted once the report is published, and never for a report that was not.
-TEST(GraphBeside, PaintsThePictureOnlyForAPublishedReport)
+// A picture is saved once the report is published, and never for a report that was not.
+TEST(GraphBeside, SavesThePictureOnlyForAPublishedReport)
 {
-    int painted = 0;
-    const PicturePainter paint = [&](const GraphKind&, const GraphPlot&, const std::string&, int,
-                                     int) {
-        ++painted;
-        return PictureWrite([] {});
-    };
+    int saved = 0;
+    const PictureSaver save = [&](const GraphKind&, const GraphPlot&, const std::string&, int,
+                                  int) { ++saved; };
     const std::vector<double> chain = draws(4);
     const std::vector<double> store = sorted(chain);
     for (const bool publish : {true, false}) {
         std::promise<void> report;
-        GraphBeside graph(graphMu, "mu.bmp", 100, 80, paint, report.get_future().share());
+        GraphBeside graph(graphMu, "mu.bmp", 100, 80, save, report.get_future().share());
         graph.start(chain);
         if (publish)
             report.set_value();
@@ -99,9 +95,8 @@ TEST(GraphBeside, PaintsThePictureOnlyForAPublishedReport)
             std::promise<void>(std::move(report)); // the run failed before it was published
         const GraphOutcome outcome = graph.finish(store);
         ASSERT_TRUE(outcome.plot);
-        EXPECT_EQ(static_cast<bool>(outcome.writePicture), publish);
+        EXPECT_EQ(saved, 1);
     }
-    EXPECT_EQ(painted, 1);
 }
 
 } // namespace
