@@ -24,6 +24,15 @@ Interval highestDensityInterval95(std::span<const double> sorted)
 
 ParameterSummary summariseDraws(const ParameterDraws& draws)
 {
+    // The diagnostics of all chains beside the errors of the first.
+    auto convergence = startBeside([&draws] { return convergenceDiagnostics(draws.chains); });
+    ParameterSummary s = summariseDraws(draws, ConvergenceDiagnostics{});
+    s.convergence = convergence.get();
+    return s;
+}
+
+ParameterSummary summariseDraws(const ParameterDraws& draws, ConvergenceDiagnostics convergence)
+{
     ParameterSummary s;
     const std::span<const double> sorted = draws.sorted;
     s.mean = draws.reportMean;
@@ -32,13 +41,11 @@ ParameterSummary summariseDraws(const ParameterDraws& draws)
     s.q3 = reportQuantile(sorted, 0.75);
     s.ci95 = {reportQuantile(sorted, 0.025), reportQuantile(sorted, 0.975)};
     s.hdi95 = highestDensityInterval95(sorted);
-    // The diagnostics of all chains beside the errors of the first.
-    auto convergence = startBeside([&draws] { return convergenceDiagnostics(draws.chains); });
     s.mcseMean = mcseMean(draws.firstChain);
     s.mcseMedian = mcseQuantile(draws.firstChain, sorted, 0.5, s.median);
     s.mcseCi95 = {mcseQuantile(draws.firstChain, sorted, 0.025, s.ci95.lower),
                   mcseQuantile(draws.firstChain, sorted, 0.975, s.ci95.upper)};
-    s.convergence = convergence.get();
+    s.convergence = convergence;
     return s;
 }
 

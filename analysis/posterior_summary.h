@@ -57,5 +57,7 @@ struct ParameterDraws {
 // The Monte Carlo part of a parameter's summary; the drawing and the exact posterior are
 // left for the caller.
 ParameterSummary summariseDraws(const ParameterDraws& draws);
+// The same with the chains' convergence diagnostics worked out already.
+ParameterSummary summariseDraws(const ParameterDraws& draws, ConvergenceDiagnostics convergence);
 
 } // namespace Korvane

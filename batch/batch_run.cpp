@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <future>
 #include <new>
 #include <optional>
@@ -112,26 +113,30 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                         savePicture, published);
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
                          options.pictureHeight, savePicture, published);
-    // Declared after the graphs, so that a run that ends before its report is published lets
-    // them go on its way out: a promise that goes unkept tells them so.
+    // Waited for before what it reads goes.
+    std::future<SummaryDraws> summaryDraws;
+    // Declared after the graphs and the summary, so that a run that ends before its report is
+    // published lets them go on its way out: a promise that goes unkept tells them so.
     struct Release {
         std::promise<void>& promise;
         ~Release() { [[maybe_unused]] const std::promise<void> unkept(std::move(promise)); }
     } const release{reportPublished};
-    const MainRunCallback drawGraphs = [&](const MainChain& chain) {
-        muGraph.start(chain.mu);
-        sgmGraph.start(chain.sgm);
+    const MainRunCallback afterMainRun = [&](const MainChain& chain) {
+        // One copy, which the work beside only reads.
+        const auto draws = std::make_shared<const MainChain>(chain);
+        muGraph.start({draws, &draws->mu});
+        sgmGraph.start({draws, &draws->sgm});
+        if (summaryOutputs)
+            summaryDraws = startSummaryDraws(options, draws, extraChains, published);
     };
     AnalysisResult analysis;
     Drawing drawings[2];
-    // Declared last, so that it is waited for before what it reads goes.
-    std::future<SummaryDraws> summaryDraws;
     int status = 0;
     try {
         report.emplace(options.reportFile);
         try {
             analysis = runAnalysis(dataPath, observations, *report, progress, maxTuningStages,
-                                   startExtraChains, drawGraphs);
+                                   startExtraChains, afterMainRun);
         } catch (const TuningNotConverged& e) {
             report->close();
             err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
@@ -139,8 +144,6 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             return 1;
         }
         reportPublished.set_value();
-        if (summaryOutputs)
-            summaryDraws = startSummaryDraws(options, analysis, extraChains);
 
         const std::array<GraphOutcome, 2> outcomes{muGraph.finish(graphs[0].store),
                                                    sgmGraph.finish(graphs[1].store)};

@@ -36,11 +36,11 @@ GraphBeside::GraphBeside(const GraphKind& kind, std::string picturePath, int wid
 {
 }
 
-void GraphBeside::start(const std::vector<double>& draws)
+void GraphBeside::start(std::shared_ptr<const std::vector<double>> draws)
 {
-    drawing_ = startBeside([this, copy = draws] {
+    drawing_ = startBeside([this, draws = std::move(draws)] {
         const unsigned threads = threadsForEachGraph();
-        std::vector<double> sorted = parallelSorted(copy, threads);
+        std::vector<double> sorted = parallelSorted(*draws, threads);
         GraphOutcome outcome = draw(sorted, threads);
         return Drawing{std::move(sorted), std::move(outcome)};
     });

@@ -4,6 +4,7 @@
 #include "graphs/graph_drawing.h"
 
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,8 @@ public:
                 const PictureSaver& save, std::shared_future<void> reportPublished);
     GraphBeside(const GraphBeside&) = delete; // the drawing refers to this object
     GraphBeside& operator=(const GraphBeside&) = delete;
-    // Starts from the draws in iteration order; returns at once.
-    void start(const std::vector<double>& draws);
+    // Starts from the draws in iteration order, which stay as they are; returns at once.
+    void start(std::shared_ptr<const std::vector<double>> draws);
     // The outcome for the sorted sample store: the drawing made beside when its sorted copy
     // is the store bit for bit, as it is unless +0.0 and -0.0 are both drawn; otherwise,
     // or when nothing was started, drawn from the store now.

@@ -16,31 +16,36 @@ namespace Korvane::batch {
 
 namespace {
 
-// Every main run's draws of one parameter, the analysis's own first.
-std::vector<std::span<const double>> everyChain(const AnalysisResult& analysis,
+// Every chain of one parameter, the first chain's among them first.
+std::vector<std::span<const double>> everyChain(const std::vector<double>& first,
                                                 const std::vector<MainChain>& extraChains,
-                                                const std::vector<double> AnalysisResult::*first,
                                                 const std::vector<double> MainChain::*extra)
 {
-    std::vector<std::span<const double>> chains{analysis.*first};
+    std::vector<std::span<const double>> chains{first};
     for (const MainChain& chain : extraChains)
         chains.emplace_back(chain.*extra);
     return chains;
 }
 
-SummaryDraws summariseChains(bool diagnostics, const AnalysisResult& a, ExtraChains& extra)
+SummaryDraws summariseChains(bool diagnostics, const MainChain& first, ExtraChains& extra,
+                             const std::shared_future<void>& storeSorted)
 {
     SummaryDraws s;
     s.extraChains = extra.finish();
     if (!diagnostics)
         return s;
-    const auto mu = everyChain(a, s.extraChains, &AnalysisResult::drawsMu, &MainChain::mu);
-    const auto sgm = everyChain(a, s.extraChains, &AnalysisResult::drawsSgm, &MainChain::sgm);
-    // The two parameters are independent work of about equal size.
+    const auto mu = everyChain(first.mu, s.extraChains, &MainChain::mu);
+    const auto sgm = everyChain(first.sgm, s.extraChains, &MainChain::sgm);
+    // The two parameters are independent work of about equal size; what needs the sorted
+    // store comes last.
     auto sgmSummary = startBeside([&] {
-        return summariseDraws({a.drawsSgm, cmmn::smpl_sgm, sgm, a.meanSgm});
+        ConvergenceDiagnostics convergence = convergenceDiagnostics(sgm);
+        storeSorted.get();
+        return summariseDraws({first.sgm, cmmn::smpl_sgm, sgm, first.meanSgm}, convergence);
     });
-    s.mu = summariseDraws({a.drawsMu, cmmn::smpl_mu, mu, a.meanMu});
+    ConvergenceDiagnostics convergence = convergenceDiagnostics(mu);
+    storeSorted.get();
+    s.mu = summariseDraws({first.mu, cmmn::smpl_mu, mu, first.meanMu}, convergence);
     s.sgm = sgmSummary.get();
     return s;
 }
@@ -88,11 +93,14 @@ RunSummary summarise(const FinishedRun& run)
 } // namespace
 
 std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
-                                            const AnalysisResult& analysis, ExtraChains& extra)
+                                            std::shared_ptr<const MainChain> first,
+                                            ExtraChains& extra,
+                                            std::shared_future<void> storeSorted)
 {
     const bool diagnostics = !options.summaryFile.empty();
-    return startBeside([diagnostics, &analysis, &extra] {
-        return summariseChains(diagnostics, analysis, extra);
+    return startBeside([diagnostics, first = std::move(first), &extra,
+                        storeSorted = std::move(storeSorted)] {
+        return summariseChains(diagnostics, *first, extra, storeSorted);
     });
 }
 
@@ -118,8 +126,8 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
          [&](SummaryOutputFile& file) { file.write(summaryJson(summarise(run))); });
     save(options.drawsFile, "draws", [&](SummaryOutputFile& file) {
         const auto& extra = run.draws.extraChains;
-        writeDrawsCsv(everyChain(run.analysis, extra, &AnalysisResult::drawsMu, &MainChain::mu),
-                      everyChain(run.analysis, extra, &AnalysisResult::drawsSgm, &MainChain::sgm),
+        writeDrawsCsv(everyChain(run.analysis.drawsMu, extra, &MainChain::mu),
+                      everyChain(run.analysis.drawsSgm, extra, &MainChain::sgm),
                       [&file](std::string_view text) { file.write(text); });
     });
     return ok;

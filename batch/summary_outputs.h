@@ -7,6 +7,7 @@
 
 #include <future>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,11 +23,15 @@ struct SummaryDraws {
     ParameterSummary sgm;
 };
 
-// Waits for the further chains and works out their diagnostics on a thread of its own, so
-// that this goes on while the report's graphs are drawn. `analysis` and the posterior
-// sample store must stay as they are until the result has been taken.
+// Waits for the further chains and works out the diagnostics of all chains on a thread of its
+// own, from the first main run's draws as soon as the run has ended, so that this goes on
+// while the analysis sorts the posterior sample store; what needs the sorted store waits for
+// storeSorted, and is never worked out when its promise is broken. `extra` and the store
+// must stay as they are until the result has been taken.
 std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
-                                            const AnalysisResult& analysis, ExtraChains& extra);
+                                            std::shared_ptr<const MainChain> first,
+                                            ExtraChains& extra,
+                                            std::shared_future<void> storeSorted);
 
 // The default drawing of one parameter, empty when it was refused.
 struct Drawing {

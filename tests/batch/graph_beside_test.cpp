@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -58,7 +59,7 @@ TEST(GraphBeside, GivesTheGraphOfTheSortedStore)
     for (const auto& c : cases) {
         const GraphPlot want = computeGraph(c.store, defaultKernelWidthText(c.store));
         GraphBeside graph(graphMu, "", 1000, 600, noPictures, published());
-        graph.start(c.started);
+        graph.start(std::make_shared<const std::vector<double>>(c.started));
         const GraphOutcome outcome = graph.finish(c.store);
         ASSERT_TRUE(outcome.plot);
         EXPECT_EQ(outcome.plot->density, want.density);
@@ -88,7 +89,7 @@ TEST(GraphBeside, SavesThePictureOnlyForAPublishedReport)
     for (const bool publish : {true, false}) {
         std::promise<void> report;
         GraphBeside graph(graphMu, "mu.bmp", 100, 80, save, report.get_future().share());
-        graph.start(chain);
+        graph.start(std::make_shared<const std::vector<double>>(chain));
         if (publish)
             report.set_value();
         else
