@@ -3,15 +3,13 @@
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QIODevice>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
-#include <utility>
 
 namespace Korvane {
 
@@ -24,44 +22,81 @@ namespace {
 
 // Writes bytes whole, retrying after a short write so that a full disk says why it fails;
 // the system's reason when it cannot.
-std::string writeWhole(int fd, const QByteArray& bytes)
+std::string writeWhole(int fd, const char* data, std::size_t length)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done,
-                                        static_cast<std::size_t>(bytes.size() - done));
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t written = ::write(fd, data + done, length - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return std::strerror(written < 0 ? errno : ENOSPC);
-        done += written;
+        done += static_cast<std::size_t>(written);
     }
     return {};
 }
+
+// Hands the bytes on to the file in large writes, each whole: an encoder writes a line at a
+// time and ignores what a write returns. The first failure is kept.
+class DescriptorDevice final : public QIODevice {
+public:
+    explicit DescriptorDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    // Writes what is still held; the system's reason for the first failed write, empty when
+    // every write succeeded.
+    std::string finish()
+    {
+        writeHeld();
+        return error_;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (!error_.empty())
+            return -1;
+        held_.append(data, static_cast<std::size_t>(length));
+        if (held_.size() >= chunk)
+            writeHeld();
+        return error_.empty() ? length : -1;
+    }
+
+private:
+    static constexpr std::size_t chunk = std::size_t{1} << 20;
+
+    void writeHeld()
+    {
+        if (error_.empty())
+            error_ = writeWhole(fd_, held_.data(), held_.size());
+        held_.clear();
+    }
+
+    int fd_;
+    std::string held_;
+    std::string error_;
+};
 
 } // namespace
 
 void writePictureFile(const std::string& path, const std::function<bool(QIODevice&)>& render)
 {
-    // Made in memory first: an encoder writes a line at a time, and the file gets it whole.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    std::string renderError = "the picture could not be encoded";
-    bool rendered = false;
-    try {
-        rendered = render(buffer);
-    } catch (const std::runtime_error& e) {
-        renderError = e.what();
-    }
-    if (!rendered)
-        fail(path, renderError);
     try {
         // The name reaches the system as the bytes given; a temporary file beside it
         // replaces the old picture once complete, and a signal handler can remove it.
         OutputFile file(path);
-        const std::string failure = writeWhole(file.descriptor(), bytes);
-        if (!failure.empty())
-            fail(path, failure);
+        DescriptorDevice device(file.descriptor());
+        std::string renderError = "the picture could not be encoded";
+        bool rendered = false;
+        try {
+            rendered = render(device);
+        } catch (const std::runtime_error& e) {
+            renderError = e.what();
+        }
+        // The file's own reason, such as a full disk, says more than the encoder's.
+        const std::string writeError = device.finish();
+        if (!writeError.empty())
+            fail(path, writeError);
+        if (!rendered)
+            fail(path, renderError);
         file.publish();
         file.close();
     } catch (const OutputFileError& e) {
