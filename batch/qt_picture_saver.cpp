@@ -3,7 +3,7 @@
 #include "graphs/picture_rendering.h"
 
 #include <cstddef>
-#include <stdexcept>
+#include <exception>
 #include <utility>
 
 namespace Korvane::batch {
@@ -49,8 +49,8 @@ void warmUpPicturePainting(const std::string& muPath, const std::string& sgmPath
         try {
             encodePicture(formatOfPath(path), width, height,
                           [&](Picture& picture) { paintGraph(picture, kind, plot); });
-        } catch (const std::runtime_error&) {
-            // The real picture will say what is wrong.
+        } catch (const std::exception&) {
+            // Only a head start: the real picture will say what is wrong, if anything is.
         }
     }
 }
