@@ -1,6 +1,7 @@
 #include "analysis/analysis_run.h"
 
 #include "analysis/report_sections.h"
+#include "common/message_text.h"
 #include "common/posterior_store.h"
 #include "common/qsort.h"
 #include "sampler/mcmc.h"
@@ -53,9 +54,10 @@ const double* samplerData(const AnalysisResult& run, std::span<const double> obs
 } // namespace
 
 TuningNotConverged::TuningNotConverged(int stages)
-    : std::runtime_error("the sampler could not be tuned for these data: the acceptance rates "
-                         "were still outside 0.3 to 0.5 after " +
-                         std::to_string(stages) + " tuning stages"),
+    : std::runtime_error(fillMessage(translate("the sampler could not be tuned for these data: the "
+                                               "acceptance rates were still outside 0.3 to 0.5 after "
+                                               "%1 tuning stages"),
+                                     {std::to_string(stages)})),
       stages_(stages)
 {
 }
@@ -82,27 +84,27 @@ SampleStatistics sampleStatistics(std::span<const double> x) noexcept
 void checkObservations(std::span<const double> x)
 {
     if (x.size() < 2)
-        throw DataRefused("fewer than two observations (n = " + std::to_string(x.size()) + ")");
+        throw DataRefused(fillMessage(translate("fewer than two observations (n = %1)"), {std::to_string(x.size())}));
     // Under flat priors the marginal density of sgm falls off as 1 / sgm for n = 2: every
     // summary of such a chain would be an artefact of its length.
     if (x.size() == 2)
-        throw DataRefused("two observations give an improper posterior under the flat priors; "
-                          "at least three are needed");
+        throw DataRefused(translate("two observations give an improper posterior under the flat priors; "
+                                    "at least three are needed"));
     bool allEqual = true;
     for (double v : x)
         allEqual = allEqual && v == x[0];
     if (allEqual)
-        throw DataRefused("all observations are equal");
+        throw DataRefused(translate("all observations are equal"));
     const SampleStatistics st = sampleStatistics(x);
     if (!std::isfinite(st.mean))
-        throw DataRefused("the mean of the observations is not a finite number");
+        throw DataRefused(translate("the mean of the observations is not a finite number"));
     if (!std::isfinite(st.sd))
-        throw DataRefused("the standard deviation of the observations is not a finite number");
+        throw DataRefused(translate("the standard deviation of the observations is not a finite number"));
     // The observations differ, so a standard deviation of 0 means that every squared
     // deviation underflowed.
     if (st.sd == 0.0)
-        throw DataRefused("the spread of the observations is too small to compute with in "
-                          "double precision");
+        throw DataRefused(translate("the spread of the observations is too small to compute with in "
+                                    "double precision"));
 }
 
 double scale_sgm(double acpt_r, int& ck) noexcept

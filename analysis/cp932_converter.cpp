@@ -1,5 +1,7 @@
 #include "analysis/cp932_converter.h"
 
+#include "common/message_text.h"
+
 #include <unicode/ucnv_cb.h>
 
 #include <stdexcept>
@@ -50,14 +52,13 @@ Converter openDecoder(const char* name)
     UErrorCode error = U_ZERO_ERROR;
     Converter converter(ucnv_open(name, &error));
     if (U_FAILURE(error) || !converter)
-        throw std::runtime_error(std::string("ICU has no converter ") + name + ": " +
-                                 u_errorName(error));
+        throw std::runtime_error(fillMessage(translate("ICU has no converter %1: %2"), {name, u_errorName(error)}));
     const void* context = std::string_view(name) == cp932Name ? &cp932Name : nullptr;
     ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter, context, nullptr,
                         nullptr, &error);
     if (U_FAILURE(error))
-        throw std::runtime_error(std::string("cannot set up the ICU converter ") + name +
-                                 ": " + u_errorName(error));
+        throw std::runtime_error(
+            fillMessage(translate("cannot set up the ICU converter %1: %2"), {name, u_errorName(error)}));
     return converter;
 }
 
@@ -66,14 +67,13 @@ Converter openCp932Encoder()
     UErrorCode error = U_ZERO_ERROR;
     Converter converter(ucnv_open(cp932Name, &error));
     if (U_FAILURE(error) || !converter)
-        throw std::runtime_error(std::string("ICU has no converter ") + cp932Name + ": " +
-                                 u_errorName(error));
+        throw std::runtime_error(fillMessage(translate("ICU has no converter %1: %2"), {cp932Name, u_errorName(error)}));
     ucnv_setFallback(converter.get(), true);
     ucnv_setFromUCallBack(converter.get(), substituteQuestionMark, nullptr, nullptr, nullptr,
                           &error);
     if (U_FAILURE(error))
-        throw std::runtime_error(std::string("cannot set up the ICU converter ") + cp932Name +
-                                 ": " + u_errorName(error));
+        throw std::runtime_error(
+            fillMessage(translate("cannot set up the ICU converter %1: %2"), {cp932Name, u_errorName(error)}));
     return converter;
 }
 

@@ -1,5 +1,7 @@
 #include "analysis/data_file_error.h"
 
+#include "common/message_text.h"
+
 #include <utility>
 
 namespace Korvane {
@@ -8,10 +10,9 @@ namespace {
 
 std::string fullMessage(const std::string& path, int line, const std::string& problem)
 {
-    std::string message = path + ": ";
     if (line > 0)
-        message += "line " + std::to_string(line) + ": ";
-    return message + problem;
+        return fillMessage(translate("%1: line %2: %3"), {path, std::to_string(line), problem});
+    return path + ": " + problem;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "analysis/data_file_error.h"
 #include "analysis/number_parse.h"
+#include "common/message_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,7 +68,7 @@ std::string quoted(const std::string& text)
 }
 
 const char* const noFirstSeparator =
-    "no separator line (\"/...\") found before the end of the file";
+    KORVANE_NOOP_TRANSLATE("no separator line (\"/...\") found before the end of the file");
 
 bool startsSeparatorLine(char first) noexcept
 {
@@ -82,7 +83,7 @@ void skipHeader(TextLineReader& reader, const char* whenMissing)
     while (reader.skipLine(first))
         if (startsSeparatorLine(first))
             return;
-    throw DataFileError(reader.path(), 0, whenMissing);
+    throw DataFileError(reader.path(), 0, translate(whenMissing));
 }
 
 // Room for the next observation: the array grows with the lines that have passed the
@@ -114,33 +115,34 @@ int countObservations(TextLineReader& reader)
             return n;
         if (n == INT_MAX)
             throw DataFileError(reader.path(), reader.lineNumber(),
-                                "the data section holds more observations than can be counted");
+                                translate("the data section holds more observations than can be counted"));
         ++n;
     }
     throw DataFileError(reader.path(), 0,
-                        "the data section after the separator line " +
-                            std::to_string(separatorLine) + " has no closing separator line");
+                        fillMessage(translate("the data section after the separator line %1 has no closing "
+                                              "separator line"),
+                                    {std::to_string(separatorLine)}));
 }
 
 std::vector<double> readObservations(const std::string& path, std::size_t n,
                                      const RegionalSymbols& symbols)
 {
     TextLineReader reader(path);
-    skipHeader(reader, "the file changed while it was read: its separator line is gone");
+    skipHeader(reader, KORVANE_NOOP_TRANSLATE("the file changed while it was read: its separator line is gone"));
     std::vector<double> x;
     std::string line;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto expected = [&] {
-            return " where observation " + std::to_string(i + 1) + " of " + std::to_string(n) +
-                   " was expected";
+        const auto expected = [&](const char* pattern) {
+            return fillMessage(translate(pattern), {std::to_string(i + 1), std::to_string(n)});
         };
         if (!reader.readLine(line))
             throw DataFileError(path, 0,
-                                "the file changed while it was read: it ends" + expected());
+                                expected("the file changed while it was read: it ends where "
+                                         "observation %1 of %2 was expected"));
         if (isSeparatorLine(line))
             throw DataFileError(path, reader.lineNumber(),
-                                "the file changed while it was read: a separator line stands" +
-                                    expected());
+                                expected("the file changed while it was read: a separator line "
+                                         "stands where observation %1 of %2 was expected"));
         const ParsedNumber number = parseNumber(line, symbols);
         switch (number.status) {
         case ParseStatus::ok:
@@ -149,11 +151,11 @@ std::vector<double> readObservations(const std::string& path, std::size_t n,
             break;
         case ParseStatus::outOfRange:
             throw DataFileError(path, reader.lineNumber(),
-                                quoted(line) + " is beyond the range of numbers");
+                                fillMessage(translate("%1 is beyond the range of numbers"), {quoted(line)}));
         case ParseStatus::malformed:
             throw DataFileError(path, reader.lineNumber(),
-                                line.empty() ? std::string("an empty line is not a number")
-                                             : quoted(line) + " is not a number");
+                                line.empty() ? std::string(translate("an empty line is not a number"))
+                                             : fillMessage(translate("%1 is not a number"), {quoted(line)}));
         }
     }
     return x;
@@ -167,7 +169,7 @@ std::vector<double> loadObservations(TextLineReader& firstReader, const Regional
         firstReader.close();
         return readObservations(path, static_cast<std::size_t>(n), symbols);
     } catch (const std::bad_alloc&) {
-        throw DataFileError(path, 0, "not enough memory to read the observations");
+        throw DataFileError(path, 0, translate("not enough memory to read the observations"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "analysis/exact_posterior.h"
 
+#include "common/message_text.h"
+
 #include <boost/math/distributions/inverse_gamma.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <boost/math/special_functions/gamma.hpp>
@@ -12,7 +14,7 @@ namespace Korvane {
 ExactPosterior::ExactPosterior(std::span<const double> x) : n_(static_cast<double>(x.size()))
 {
     if (x.size() < 3)
-        throw std::domain_error("the exact posterior needs at least three observations");
+        throw std::domain_error(translate("the exact posterior needs at least three observations"));
     double sum = 0.0;
     for (double v : x)
         sum += v;
@@ -21,7 +23,7 @@ ExactPosterior::ExactPosterior(std::span<const double> x) : n_(static_cast<doubl
     for (double v : x)
         largest = std::fmax(largest, std::fabs(v - mean_));
     if (!(largest > 0.0) || !std::isfinite(largest))
-        throw std::domain_error("the exact posterior needs observations that differ");
+        throw std::domain_error(translate("the exact posterior needs observations that differ"));
     scaleExponent_ = std::ilogb(largest);
     scaledS_ = 0.0;
     for (double v : x) {

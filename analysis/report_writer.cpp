@@ -4,6 +4,7 @@
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 #include "files/unfinished_file.h"
+#include "common/message_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,9 +18,12 @@ namespace {
 // Enough for a thousand data lines per system call.
 constexpr std::size_t bufferSize = 64 * 1024;
 
+// `what` is "create" or "write".
 std::string failure(const std::string& what, const std::string& path, const std::string& reason)
 {
-    return "cannot " + what + " the report file " + path + ": " + reason;
+    return fillMessage(what == "create" ? translate("cannot create the report file %1: %2")
+                                        : translate("cannot write the report file %1: %2"),
+                       {path, reason});
 }
 
 std::string failure(const std::string& what, const std::string& path, int error)
@@ -121,7 +125,7 @@ struct ReportWriter::Impl {
             try {
                 encoder = detail::openCp932Encoder();
             } catch (const std::runtime_error& e) {
-                throw ReportWriteError("cannot write the report file " + path + ": " + e.what());
+                throw ReportWriteError(failure("write", path, e.what()));
             }
         }
         UErrorCode error = U_ZERO_ERROR;
@@ -130,8 +134,8 @@ struct ReportWriter::Impl {
             ucnv_fromUChars(encoder.get(), encoded.data(), static_cast<int32_t>(encoded.size()),
                             run.data(), static_cast<int32_t>(run.size()), &error);
         if (U_FAILURE(error))
-            throw ReportWriteError("cannot encode a line of the report file " + path + ": " +
-                                   u_errorName(error));
+            throw ReportWriteError(fillMessage(translate("cannot encode a line of the report file %1: %2"),
+                                               {path, u_errorName(error)}));
         buffer.append(encoded.data(), static_cast<std::size_t>(length));
         run.clear();
     }

@@ -2,6 +2,7 @@
 
 #include "analysis/cp932_converter.h"
 #include "analysis/data_file_error.h"
+#include "common/message_text.h"
 
 #include <cerrno>
 #include <climits>
@@ -83,7 +84,7 @@ struct TextLineReader::Impl {
                 return false;
             }
             if (errno != EINTR)
-                throw DataFileError(path, 0, "cannot be read: " + systemReason(errno));
+                throw DataFileError(path, 0, fillMessage(translate("cannot be read: %1"), {systemReason(errno)}));
         }
     }
 
@@ -97,7 +98,7 @@ struct TextLineReader::Impl {
             else if (got == 0)
                 endOfFile = true;
             else if (errno != EINTR)
-                throw DataFileError(path, 0, "cannot be read: " + systemReason(errno));
+                throw DataFileError(path, 0, fillMessage(translate("cannot be read: %1"), {systemReason(errno)}));
         }
         const auto starts = [&](std::string_view mark) {
             return end >= mark.size() && std::memcmp(bytes.data(), mark.data(), mark.size()) == 0;
@@ -131,7 +132,7 @@ struct TextLineReader::Impl {
     void countLine()
     {
         if (lineNumber == INT_MAX)
-            throw DataFileError(path, 0, "has more lines than can be counted");
+            throw DataFileError(path, 0, translate("has more lines than can be counted"));
         ++lineNumber;
     }
 
@@ -238,7 +239,7 @@ struct TextLineReader::Impl {
                            sourceEnd, nullptr, true, &error);
             if (U_FAILURE(error) && error != U_BUFFER_OVERFLOW_ERROR)
                 throw DataFileError(path, lineNumber,
-                                    std::string("cannot be decoded: ") + u_errorName(error));
+                                    fillMessage(translate("cannot be decoded: %1"), {u_errorName(error)}));
             for (const UChar* unit = units.data(); unit != target; ++unit)
                 decoded += encoding == Encoding::cp932 ? detail::cp932ControlFromIcu(*unit)
                                                        : *unit;
@@ -274,7 +275,7 @@ struct TextLineReader::Impl {
             }
             if (U_FAILURE(error))
                 throw DataFileError(path, 0,
-                                    std::string("cannot be decoded: ") + u_errorName(error));
+                                    fillMessage(translate("cannot be decoded: %1"), {u_errorName(error)}));
             break;
         }
         units.resize(produced);
@@ -355,20 +356,20 @@ TextLineReader::TextLineReader(std::string path) : impl_(std::make_unique<Impl>(
     // Non-blocking so that opening a FIFO cannot hang before it is refused below.
     const int fd = ::open(impl_->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        throw DataFileError(impl_->path, 0, "cannot be opened: " + systemReason(errno));
+        throw DataFileError(impl_->path, 0, fillMessage(translate("cannot be opened: %1"), {systemReason(errno)}));
     impl_->fd = fd;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         close();
-        throw DataFileError(impl_->path, 0, "cannot be opened: " + systemReason(error));
+        throw DataFileError(impl_->path, 0, fillMessage(translate("cannot be opened: %1"), {systemReason(error)}));
     }
     if (!S_ISREG(status.st_mode)) {
         close();
         throw DataFileError(impl_->path, 0,
-                            "cannot be opened: " + (S_ISDIR(status.st_mode)
-                                                        ? systemReason(EISDIR)
-                                                        : std::string("it is no regular file")));
+                            fillMessage(translate("cannot be opened: %1"),
+                                        {S_ISDIR(status.st_mode) ? systemReason(EISDIR)
+                                                                 : translate("it is no regular file")}));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     try {

@@ -1,13 +1,26 @@
 #include "app/my_form.h"
+#include "common/message_language.h"
+#include "common/message_text.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <csignal>
 
 int main(int argc, char* argv[])
 {
+    Korvane::startMessageLanguage();
+    Korvane::setMessageReader(Korvane::MessageReader::desktop);
     // Qt reads its own options from the command line; the program reads nothing.
     QApplication application(argc, argv);
+    // The toolkit's own buttons and dialogs speak the language of Korvane's messages.
+    QTranslator qtTexts;
+    const std::string language = Korvane::messageLanguage();
+    if (!language.empty() &&
+        qtTexts.load(QStringLiteral("qtbase_") + QString::fromStdString(language),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     // A FIFO whose reader has gone is a failed write with a message, not the end.
     std::signal(SIGPIPE, SIG_IGN);
     Korvane::MyForm form;

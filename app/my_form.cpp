@@ -6,8 +6,10 @@
 #include "analysis/report_writer.h"
 #include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
+#include "common/message_text.h"
 #include "files/file_identity.h"
 #include "widgets/form_layout.h"
+#include "widgets/window_message.h"
 #include "graphs/graph_window.h"
 #include "graphs/qt_file_name.h"
 #include "sampler/disp_message_window.h"
@@ -100,11 +102,11 @@ void MyForm::buttonGO_Click()
         observations = loadObservations(reader);
         checkObservations(observations);
     } catch (const DataFileError& e) {
-        dialogs_.error(this, tr("Cannot read the data file:\n%1").arg(fromUtf8(e.what())));
+        dialogs_.error(this, windowMessage(translate("Cannot read the data file:\n%1"), {fromUtf8(e.what())}));
         return;
     } catch (const DataRefused& e) {
-        dialogs_.error(this, tr("The data in %1 cannot be analysed:\n%2")
-                                 .arg(*dataPath, fromUtf8(e.what())));
+        dialogs_.error(this, windowMessage(translate("The data in %1 cannot be analysed:\n%2"),
+                                    {*dataPath, fromUtf8(e.what())}));
         return;
     }
 
@@ -117,11 +119,11 @@ void MyForm::buttonGO_Click()
     if (!reportPath)
         return;
     // However it is spelt, the report must not write over the data.
-    const NamedPath inputs[] = {{"the data file", dataFile}};
-    const NamedPath outputs[] = {{"the report file", systemFileName(*reportPath)}};
+    const NamedPath inputs[] = {{KORVANE_NOOP_TRANSLATE("the data file"), dataFile}};
+    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the report file"), systemFileName(*reportPath)}};
     if (const auto clash = findOutputClash(inputs, outputs)) {
-        dialogs_.error(this, tr("Nothing was written: %1.\nChoose another report file.")
-                                 .arg(fromUtf8(clash->c_str())));
+        dialogs_.error(this, windowMessage(translate("Nothing was written: %1.\nChoose another report file."),
+                                    {fromUtf8(clash->c_str())}));
         return;
     }
 
@@ -130,7 +132,7 @@ void MyForm::buttonGO_Click()
     try {
         fout = std::make_unique<ReportWriter>(systemFileName(*reportPath));
     } catch (const ReportWriteError& e) {
-        dialogs_.error(this, tr("Cannot create the report file:\n%1").arg(fromUtf8(e.what())));
+        dialogs_.error(this, windowMessage(translate("Cannot create the report file:\n%1"), {fromUtf8(e.what())}));
         return;
     }
 
@@ -165,22 +167,20 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
             graph.exec();
         }
     } catch (const TuningNotConverged& e) {
-        // The report ends with a line saying so; it is closed and kept below. The reason
-        // begins "the sampler could not be tuned for these data: ".
-        QString reason = fromUtf8(e.what());
-        if (!reason.isEmpty())
-            reason[0] = reason[0].toUpper();
-        dialogs_.error(this, reason + QLatin1Char('.'));
+        // The report ends with a line saying so; it is closed and kept below.
+        dialogs_.error(this, windowMessage(translate("The sampler could not be tuned for these data: the acceptance "
+                                              "rates were still outside 0.3 to 0.5 after %1 tuning stages."),
+                                    {QString::number(e.stages())}));
     } catch (const ReportWriteError& e) {
-        abandonReport(fout, tr("Cannot write the report %1:\n%2").arg(reportPath, fromUtf8(e.what())),
+        abandonReport(fout, windowMessage(translate("Cannot write the report %1:\n%2"), {reportPath, fromUtf8(e.what())}),
                       reportPath);
         return;
     } catch (const std::bad_alloc&) {
-        abandonReport(fout, tr("Not enough memory to complete the analysis."), reportPath);
+        abandonReport(fout, windowMessage(translate("Not enough memory to complete the analysis.")), reportPath);
         return;
     } catch (const std::exception& e) {
         // Nothing may leave a click handler.
-        abandonReport(fout, tr("The analysis stopped: %1").arg(fromUtf8(e.what())), reportPath);
+        abandonReport(fout, windowMessage(translate("The analysis stopped: %1"), {fromUtf8(e.what())}), reportPath);
         return;
     }
 
@@ -188,7 +188,7 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
     try {
         fout.close();
     } catch (const ReportWriteError& e) {
-        dialogs_.error(this, tr("Cannot complete the report %1:\n%2").arg(reportPath, fromUtf8(e.what())));
+        dialogs_.error(this, windowMessage(translate("Cannot complete the report %1:\n%2"), {reportPath, fromUtf8(e.what())}));
         return;
     }
     dialogs_.message(this, reportPath + QStringLiteral(" was saved."));
@@ -198,12 +198,12 @@ void MyForm::abandonReport(ReportWriter& fout, const QString& problem, const QSt
 {
     // Before the analysis was complete nothing has replaced the file at the report's path.
     const bool replaced = fout.isPublished();
-    QString outcome;
+    QString text = problem;
     if (!fout.isInPlace())
-        outcome = replaced
-                      ? tr("\nThe report %1 holds the analysis, but not all of its graph blocks.").arg(reportPath)
-                      : tr("\n%1 was left as it was.").arg(reportPath);
-    dialogs_.error(this, problem + outcome);
+        text = replaced ? windowMessage(translate("%1\nThe report %2 holds the analysis, but not all of its graph blocks."),
+                                 {problem, reportPath})
+                        : windowMessage(translate("%1\n%2 was left as it was."), {problem, reportPath});
+    dialogs_.error(this, text);
     if (!replaced) {
         fout.discard();
         return;

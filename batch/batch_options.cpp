@@ -1,11 +1,13 @@
 #include "batch/batch_options.h"
 
+#include "common/message_text.h"
 #include "common/version.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <vector>
 
 namespace Korvane::batch {
@@ -36,15 +38,16 @@ std::string explain(const CLI::ParseError& e)
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         const auto colon = what.find(": ");
         const std::string extras = colon == std::string::npos ? what : what.substr(colon + 2);
-        return (extras.starts_with("-") && extras != "-" ? "unknown option " : "unexpected argument ") +
-               extras;
+        return fillMessage(extras.starts_with("-") && extras != "-" ? translate("unknown option %1")
+                                                                    : translate("unexpected argument %1"),
+                           {extras});
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
         const auto colon = what.find(':');
         if (what.find("missing") != std::string::npos && colon != std::string::npos)
-            return what.substr(0, colon) + " needs a value";
+            return fillMessage(translate("%1 needs a value"), {what.substr(0, colon)});
         if (colon != std::string::npos)
-            return what.substr(0, colon) + " may be given once";
+            return fillMessage(translate("%1 may be given once"), {what.substr(0, colon)});
     }
     return what;
 }
@@ -57,17 +60,18 @@ std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<
                                       std::pair{"--summary", &o.summaryFile},
                                       std::pair{"--draws", &o.drawsFile}}) {
         if (app.count(name) > 0 && value->empty())
-            return std::string(name) + " needs a file name, not an empty text";
+            return fillMessage(translate("%1 needs a file name, not an empty text"), {name});
     }
     if (!size.empty() && !parseSize(size, o.pictureWidth, o.pictureHeight))
-        return "--picture-size needs WIDTHxHEIGHT in pixels, such as 1000x600, not \"" + size + "\"";
+        return fillMessage(translate("--picture-size needs WIDTHxHEIGHT in pixels, such as 1000x600, not \"%1\""),
+                           {size});
     if (!chains.empty() && !parseWhole(chains, 1, maxChains, o.chains))
-        return "--chains needs a whole number from 1 to " + std::to_string(maxChains) + ", not \"" +
-               chains + "\"";
+        return fillMessage(translate("--chains needs a whole number from 1 to %1, not \"%2\""),
+                           {std::to_string(maxChains), chains});
     if (o.summaryFile == "-" && o.drawsFile == "-")
-        return "--summary and --draws cannot both go to standard output";
+        return translate("--summary and --draws cannot both go to standard output");
     if (files.size() != 2)
-        return "expected DATA_FILE and REPORT_FILE";
+        return translate("expected DATA_FILE and REPORT_FILE");
     o.dataFile = files[0];
     o.reportFile = files[1];
     return {};
@@ -77,35 +81,61 @@ std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<
 
 std::string usageText()
 {
-    return "Usage: korvane-batch [OPTIONS] [--] DATA_FILE REPORT_FILE\n"
-           "\n"
-           "Estimates the mean (mu) and standard deviation (sgm) of the observations in\n"
-           "DATA_FILE, writes the report to REPORT_FILE, and draws both posterior densities\n"
-           "once at their default kernel widths, as the desktop program does when both graph\n"
-           "windows are closed without a redraw.\n"
-           "\n"
-           "  --mu-picture FILE    also save the graph of mu: SVG, PDF or PNG for a name ending\n"
-           "                       in \".svg\", \".pdf\" or \".png\", else BMP\n"
-           "  --sgm-picture FILE   also save the graph of sgm\n"
-           "  --picture-size WxH   picture size in pixels (default 1000x600)\n"
-           "  --summary FILE       also write a JSON summary with convergence diagnostics and\n"
-           "                       the exact posterior (\"-\": standard output)\n"
-           "  --draws FILE         also write the main runs' draws as CSV (\"-\": standard output)\n"
-           "  --chains K           K main runs (1 to 64, default 1) for the summary's R-hat and\n"
-           "                       effective sample sizes and for --draws; the report and the\n"
-           "                       graphs come from the first\n"
-           "  --quiet              no progress line on the terminal\n"
-           "  --version            show the version\n"
-           "  --help               show this text\n"
-           "  --                   end of the options: what follows are file names, even\n"
-           "                       names that begin with \"-\"\n"
-           "\n"
-           "With --summary - or --draws -, standard output holds that file alone and the\n"
-           "\"... was saved.\" lines go to standard error. The report is the same with and\n"
-           "without these options.\n"
-           "\n"
-           "Exit status: 0 when every file was saved, 1 when the data or a file failed,\n"
-           "2 for wrong usage.\n";
+    // Each option's description is a message of its own, so that a change of one leaves the
+    // translations of the others as they are. A description's lines continue under its first.
+    struct Option {
+        const char* name;
+        const char* description;
+    };
+    static constexpr Option options[] = {
+        {"--mu-picture FILE", KORVANE_NOOP_TRANSLATE("also save the graph of mu: SVG, PDF or PNG for a name ending\n"
+                                                     "in \".svg\", \".pdf\" or \".png\", else BMP")},
+        {"--sgm-picture FILE", KORVANE_NOOP_TRANSLATE("also save the graph of sgm")},
+        {"--picture-size WxH", KORVANE_NOOP_TRANSLATE("picture size in pixels (default 1000x600)")},
+        {"--summary FILE", KORVANE_NOOP_TRANSLATE("also write a JSON summary with convergence diagnostics and\n"
+                                                  "the exact posterior (\"-\": standard output)")},
+        {"--draws FILE", KORVANE_NOOP_TRANSLATE("also write the main runs' draws as CSV (\"-\": standard output)")},
+        {"--chains K", KORVANE_NOOP_TRANSLATE("K main runs (1 to 64, default 1) for the summary's R-hat and\n"
+                                              "effective sample sizes and for --draws; the report and the\n"
+                                              "graphs come from the first")},
+        {"--quiet", KORVANE_NOOP_TRANSLATE("no progress line on the terminal")},
+        {"--version", KORVANE_NOOP_TRANSLATE("show the version")},
+        {"--help", KORVANE_NOOP_TRANSLATE("show this text")},
+        {"--", KORVANE_NOOP_TRANSLATE("end of the options: what follows are file names, even\n"
+                                      "names that begin with \"-\"")},
+    };
+    constexpr std::size_t column = 23;
+    std::string text = translate("Usage: korvane-batch [OPTIONS] [--] DATA_FILE REPORT_FILE\n");
+    text += '\n';
+    text += translate("Estimates the mean (mu) and standard deviation (sgm) of the observations in\n"
+                      "DATA_FILE, writes the report to REPORT_FILE, and draws both posterior densities\n"
+                      "once at their default kernel widths, as the desktop program does when both graph\n"
+                      "windows are closed without a redraw.\n");
+    text += '\n';
+    for (const Option& option : options) {
+        std::string line = "  " + std::string(option.name);
+        line.resize(column, ' ');
+        const std::string_view description = translate(option.description);
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t to = description.find('\n', from);
+            text += line;
+            text += description.substr(from, to - from);
+            text += '\n';
+            if (to == std::string_view::npos)
+                break;
+            from = to + 1;
+            line.assign(column, ' ');
+        }
+    }
+    text += '\n';
+    text += translate("With --summary - or --draws -, standard output holds that file alone and the\n"
+                      "\"... was saved.\" lines go to standard error. The report is the same with and\n"
+                      "without these options.\n");
+    text += '\n';
+    text += translate("Exit status: 0 when every file was saved, 1 when the data or a file failed,\n"
+                      "2 for wrong usage.\n");
+    return text;
 }
 
 std::string versionText()

@@ -11,6 +11,7 @@
 #include "batch/graph_beside.h"
 #include "batch/summary_outputs.h"
 #include "common/beside.h"
+#include "common/message_text.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
 
@@ -35,14 +36,16 @@ struct Graph {
     const std::string& picturePath;
 };
 
-// What a report that failed leaves at its path, for the message.
-std::string leftBehind(const std::optional<ReportWriter>& report, const std::string& path)
+// The failure of a report, and what it leaves at its path.
+std::string withWhatIsLeft(const std::string& failure, const std::optional<ReportWriter>& report,
+                           const std::string& path)
 {
     if (!report || report->isInPlace())
-        return {}; // nothing was there to keep
+        return failure; // nothing was there to keep
     if (report->isPublished())
-        return "; the report holds the analysis but not all of its graph blocks";
-    return "; " + path + " was left as it was";
+        return fillMessage(translate("%1; the report holds the analysis but not all of its graph blocks"),
+                           {failure});
+    return fillMessage(translate("%1; %2 was left as it was"), {failure, path});
 }
 
 // "-" stands for standard output, which no other output can be.
@@ -57,7 +60,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
              const PictureSaver& savePicture, const ProgressDisplayFactory& progress)
 {
     if ((!options.muPicture.empty() || !options.sgmPicture.empty()) && !savePicture) {
-        err << program << "this build cannot write pictures (it was built without Qt)\n";
+        err << program << translate("this build cannot write pictures (it was built without Qt)") << '\n';
         return 2;
     }
 
@@ -76,19 +79,20 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << e.what() << '\n';
         return 1;
     } catch (const DataRefused& e) {
-        err << program << dataFile << ": the data cannot be analysed: " << e.what() << '\n';
+        err << program << fillMessage(translate("%1: the data cannot be analysed: %2"), {dataFile, e.what()})
+            << '\n';
         return 1;
     }
 
     // No output may write over the data or over another output, however it is spelt.
-    const NamedPath inputs[] = {{"the data file", dataFile}};
-    const NamedPath outputs[] = {{"the report file", options.reportFile},
-                                 {"the mu picture", options.muPicture},
-                                 {"the sgm picture", options.sgmPicture},
-                                 {"the summary file", fileName(options.summaryFile)},
-                                 {"the draws file", fileName(options.drawsFile)}};
+    const NamedPath inputs[] = {{KORVANE_NOOP_TRANSLATE("the data file"), dataFile}};
+    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the report file"), options.reportFile},
+                                 {KORVANE_NOOP_TRANSLATE("the mu picture"), options.muPicture},
+                                 {KORVANE_NOOP_TRANSLATE("the sgm picture"), options.sgmPicture},
+                                 {KORVANE_NOOP_TRANSLATE("the summary file"), fileName(options.summaryFile)},
+                                 {KORVANE_NOOP_TRANSLATE("the draws file"), fileName(options.drawsFile)}};
     if (const auto clash = findOutputClash(inputs, outputs)) {
-        err << program << *clash << "; nothing was written\n";
+        err << program << fillMessage(translate("%1; nothing was written"), {*clash}) << '\n';
         return 1;
     }
 
@@ -139,8 +143,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                                    startExtraChains, afterMainRun);
         } catch (const TuningNotConverged& e) {
             report->close();
-            err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
-                << " holds the tuning stages that were run\n";
+            err << program
+                << fillMessage(translate("%1: %2; the report %3 holds the tuning stages that were run"),
+                               {dataFile, e.what(), options.reportFile})
+                << '\n';
             return 1;
         }
         reportPublished.set_value();
@@ -151,7 +157,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             const Graph& graph = graphs[g];
             const GraphOutcome& outcome = outcomes[g];
             if (!outcome.plot) {
-                err << program << "no graph of " << graph.kind.parameter << ": " << outcome.refusal << '\n';
+                err << program
+                    << fillMessage(translate("no graph of %1: %2"), {graph.kind.parameter, outcome.refusal})
+                    << '\n';
                 status = 1;
                 continue;
             }
@@ -169,11 +177,13 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         }
         report->close();
     } catch (const ReportWriteError& e) {
-        err << program << e.what() << leftBehind(report, options.reportFile) << '\n';
+        err << program << withWhatIsLeft(e.what(), report, options.reportFile) << '\n';
         return 1;
     } catch (const std::bad_alloc&) {
-        err << program << "not enough memory to run the analysis of " << dataFile
-            << leftBehind(report, options.reportFile) << '\n';
+        err << program
+            << withWhatIsLeft(fillMessage(translate("not enough memory to run the analysis of %1"), {dataFile}),
+                              report, options.reportFile)
+            << '\n';
         return 1;
     }
     messages << options.reportFile << " was saved.\n";
@@ -183,10 +193,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         try {
             draws = summaryDraws.get();
         } catch (const std::bad_alloc&) {
-            err << program << "not enough memory to make the summary and the draws\n";
+            err << program << translate("not enough memory to make the summary and the draws") << '\n';
             return 1;
         } catch (const std::exception& e) {
-            err << program << "the summary and the draws could not be made: " << e.what() << '\n';
+            err << program << fillMessage(translate("the summary and the draws could not be made: %1"), {e.what()})
+                << '\n';
             return 1;
         }
         const FinishedRun run{dataPath, observations, analysis, draws, drawings[0], drawings[1]};

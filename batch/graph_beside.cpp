@@ -1,6 +1,7 @@
 #include "batch/graph_beside.h"
 
 #include "common/beside.h"
+#include "common/message_text.h"
 #include "common/parallel_sort.h"
 #include "graphs/density_grid.h"
 
@@ -77,7 +78,7 @@ GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threa
     try {
         save_(kind_, *outcome.plot, picturePath_, width_, height_);
     } catch (const std::bad_alloc&) {
-        outcome.saveFailure = "not enough memory to write the picture " + picturePath_;
+        outcome.saveFailure = fillMessage(translate("not enough memory to write the picture %1"), {picturePath_});
     } catch (const std::exception& e) {
         outcome.saveFailure = e.what();
     }

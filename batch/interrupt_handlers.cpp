@@ -1,10 +1,13 @@
 #include "batch/interrupt_handlers.h"
 
+#include "common/message_text.h"
 #include "files/unfinished_file.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace Korvane::batch {
@@ -16,9 +19,39 @@ constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 // leave hidden temporary files behind either.
 constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-// Made before any signal can come: a handler may only write what exists.
-std::string reportName;
+// Made before any signal can come: a handler may only write what exists. Each message is
+// translated and holds the report's name already; the signal's name goes between its halves.
+struct Sentence {
+    std::string before;
+    std::string after;
+};
+// By [stopped (an interrupt) or failed (a crash)][what became of the report].
+Sentence sentences[2][3];
 bool newLineFirst = false; // a progress line may be on the terminal
+
+Sentence prepare(const char* pattern, const std::string& reportPath)
+{
+    const std::string_view text = pattern;
+    const auto at = text.find("%1");
+    if (at == std::string_view::npos)
+        return {fillMessage(text, {"", reportPath}), {}};
+    return {fillMessage(text.substr(0, at), {"", reportPath}),
+            fillMessage(text.substr(at + 2), {"", reportPath})};
+}
+
+int outcomeIndex(unfinished::Outcome outcome) noexcept
+{
+    switch (outcome) {
+    case unfinished::Outcome::nothingStarted:
+    case unfinished::Outcome::removed:
+        return 0;
+    case unfinished::Outcome::published:
+        return 1;
+    case unfinished::Outcome::inPlace:
+        break;
+    }
+    return 2;
+}
 
 const char* signalName(int signo) noexcept
 {
@@ -65,22 +98,11 @@ void onInterrupt(int signo)
     if (newLineFirst)
         say("\n");
     const bool interrupted = signo == SIGINT || signo == SIGTERM || signo == SIGHUP;
-    say(interrupted ? "korvane-batch: stopped by " : "korvane-batch: failed with ");
+    const Sentence& sentence = sentences[interrupted ? 0 : 1][outcomeIndex(outcome)];
+    say(sentence.before.c_str());
     say(signalName(signo));
-    say("; the report ");
-    say(reportName.c_str());
-    switch (outcome) {
-    case unfinished::Outcome::nothingStarted:
-    case unfinished::Outcome::removed:
-        say(" was not changed\n");
-        break;
-    case unfinished::Outcome::published:
-        say(" holds the complete analysis, but graph blocks or pictures may be missing\n");
-        break;
-    case unfinished::Outcome::inPlace:
-        say(" was written in place and may be incomplete\n");
-        break;
-    }
+    say(sentence.after.c_str());
+    say("\n");
     // The status a shell expects of this signal: the default action, once unblocked; a fault
     // comes again when its instruction runs again.
     std::signal(signo, SIG_DFL);
@@ -102,7 +124,20 @@ sigset_t interruptSet() noexcept
 
 void installInterruptHandlers(const std::string& reportPath)
 {
-    reportName = reportPath;
+    const char* patterns[2][3] = {
+        {translate("korvane-batch: stopped by %1; the report %2 was not changed"),
+         translate("korvane-batch: stopped by %1; the report %2 holds the complete analysis, but "
+                   "graph blocks or pictures may be missing"),
+         translate("korvane-batch: stopped by %1; the report %2 was written in place and may be "
+                   "incomplete")},
+        {translate("korvane-batch: failed with %1; the report %2 was not changed"),
+         translate("korvane-batch: failed with %1; the report %2 holds the complete analysis, but "
+                   "graph blocks or pictures may be missing"),
+         translate("korvane-batch: failed with %1; the report %2 was written in place and may be "
+                   "incomplete")}};
+    for (int kind = 0; kind < 2; ++kind)
+        for (int left = 0; left < 3; ++left)
+            sentences[kind][left] = prepare(patterns[kind][left], reportPath);
     newLineFirst = ::isatty(STDERR_FILENO) != 0;
     struct sigaction action {};
     action.sa_handler = onInterrupt;

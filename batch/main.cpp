@@ -3,6 +3,8 @@
 #include "batch/batch_run.h"
 #include "batch/interrupt_handlers.h"
 #include "batch/terminal_progress.h"
+#include "common/message_language.h"
+#include "common/message_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,7 +33,9 @@ int printText(const std::string& text)
     std::cout << text << std::flush;
     if (std::cout)
         return 0;
-    std::cerr << "korvane-batch: cannot write to standard output: " << std::strerror(errno) << '\n';
+    std::cerr << Korvane::fillMessage(Korvane::translate("korvane-batch: cannot write to standard output: %1"),
+                                      {std::strerror(errno)})
+              << '\n';
     return 1;
 }
 
@@ -40,6 +44,7 @@ int printText(const std::string& text)
 int main(int argc, char** argv)
 try {
     using namespace Korvane::batch;
+    Korvane::startMessageLanguage();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLine command = parseCommandLine(args);
     switch (command.action) {
@@ -72,7 +77,8 @@ try {
                                              const std::string& path, int width, int height) {
             qtReady.wait();
             if (pictures == nullptr)
-                throw std::runtime_error("Cannot write the picture " + path + ": " + unloaded);
+                throw std::runtime_error(Korvane::fillMessage(
+                    Korvane::translate("Cannot write the picture %1: %2"), {path, unloaded}));
             pictures->save(kind, plot, path, width, height);
         };
         installInterruptHandlers(command.options.reportFile);
@@ -81,7 +87,7 @@ try {
             try {
                 status = runBatch(command.options, std::cout, std::cerr, savePicture, progress);
             } catch (const std::bad_alloc&) {
-                std::fputs("korvane-batch: not enough memory to run\n", stderr);
+                std::fputs(Korvane::translate("korvane-batch: not enough memory to run\n"), stderr);
             }
             // Every file is closed by now: the program ends here, without waiting for this
             // thread to be joined or tearing Qt down.
@@ -96,7 +102,7 @@ try {
                           command.options.pictureWidth, command.options.pictureHeight);
             pictures = &module;
         } catch (const std::bad_alloc&) {
-            unloaded = "not enough memory to start Qt";
+            unloaded = Korvane::translate("not enough memory to start Qt");
         } catch (const std::runtime_error& e) {
             unloaded = e.what();
         }
@@ -108,6 +114,6 @@ try {
     return runBatch(command.options, std::cout, std::cerr, PictureSaver(), progress);
 } catch (const std::bad_alloc&) {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.
-    std::fputs("korvane-batch: not enough memory to run\n", stderr);
+    std::fputs(Korvane::translate("korvane-batch: not enough memory to run\n"), stderr);
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "batch/picture_module_loader.h"
 
+#include "common/message_text.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -15,7 +17,8 @@ const PictureModule& loadPictureModule()
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error)
-        throw std::runtime_error("the picture module cannot be found: " + error.message());
+        throw std::runtime_error(
+            fillMessage(translate("the picture module cannot be found: %1"), {error.message()}));
     // Beside the program in the build folder; in its library folder once installed.
     const fs::path folder = program.parent_path();
     const fs::path candidates[] = {folder / KORVANE_PICTURE_MODULE,
@@ -25,18 +28,18 @@ const PictureModule& loadPictureModule()
             continue;
         void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
-            throw std::runtime_error("the picture module cannot be loaded: " +
-                                     std::string(::dlerror()));
+            throw std::runtime_error(
+                fillMessage(translate("the picture module cannot be loaded: %1"), {::dlerror()}));
         using Entry = const PictureModule* (*)();
         const auto entry =
             reinterpret_cast<Entry>(::dlsym(handle, "korvane_batch_picture_module"));
         if (entry == nullptr)
-            throw std::runtime_error("the picture module " + module.string() +
-                                     " is not Korvane's: " + std::string(::dlerror()));
+            throw std::runtime_error(fillMessage(translate("the picture module %1 is not Korvane's: %2"),
+                                                 {module.string(), ::dlerror()}));
         return *entry();
     }
-    throw std::runtime_error("the picture module " + candidates[1].lexically_normal().string() +
-                             " is missing");
+    throw std::runtime_error(fillMessage(translate("the picture module %1 is missing"),
+                                         {candidates[1].lexically_normal().string()}));
 }
 
 } // namespace Korvane::batch

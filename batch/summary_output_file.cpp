@@ -1,11 +1,13 @@
 #include "batch/summary_output_file.h"
 
+#include "common/message_text.h"
 #include "files/output_file_error.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 namespace Korvane::batch {
@@ -62,9 +64,17 @@ void SummaryOutputFile::close()
 
 void SummaryOutputFile::fail(const char* verb, const std::string& reason)
 {
-    std::string message = standardOutput_
-                              ? "cannot write the " + what_ + " to standard output"
-                              : std::string("cannot ") + verb + " the " + what_ + " file " + path_;
+    // `what_` is "summary" or "draws", `verb` "create" or "write".
+    const bool summary = what_ == "summary";
+    const bool create = std::string_view(verb) == "create";
+    const char* pattern =
+        standardOutput_ ? (summary ? translate("cannot write the summary to standard output")
+                                   : translate("cannot write the draws to standard output"))
+        : create        ? (summary ? translate("cannot create the summary file %1")
+                                   : translate("cannot create the draws file %1"))
+                        : (summary ? translate("cannot write the summary file %1")
+                                   : translate("cannot write the draws file %1"));
+    std::string message = fillMessage(pattern, {path_});
     if (!reason.empty())
         message += ": " + reason;
     throw std::runtime_error(message);

@@ -1,5 +1,6 @@
 #include "files/file_identity.h"
 
+#include "common/message_text.h"
 #include "files/symlink_target.h"
 
 #include <cstdlib>
@@ -60,8 +61,10 @@ bool sharableDevice(const Identity& identity)
 
 std::string clash(const NamedPath& output, const NamedPath& other)
 {
-    return std::string(output.role) + " " + output.path + " is the same file as " +
-           std::string(other.role) + " " + other.path;
+    // The roles are nouns of the catalogue as well: "the report file".
+    return fillMessage(translate("%1 %2 is the same file as %3 %4"),
+                       {translate(std::string(output.role).c_str()), output.path,
+                        translate(std::string(other.role).c_str()), other.path});
 }
 
 } // namespace

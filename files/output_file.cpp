@@ -1,5 +1,6 @@
 #include "files/output_file.h"
 
+#include "common/message_text.h"
 #include "files/output_file_error.h"
 #include "files/path_parts.h"
 #include "files/unfinished_file.h"
@@ -72,11 +73,11 @@ void OutputFile::createTemporary()
             continue;
         if (target_.kind == OutputTarget::Kind::absent)
             throw OutputFileError(std::strerror(errno));
-        throw OutputFileError(std::string("no new file can be made in its folder to replace it: ") +
-                              std::strerror(errno));
+        throw OutputFileError(fillMessage(
+            translate("no new file can be made in its folder to replace it: %1"), {std::strerror(errno)}));
     }
     if (fd_ < 0)
-        throw OutputFileError("no unused name for a temporary file in its folder");
+        throw OutputFileError(translate("no unused name for a temporary file in its folder"));
     slot_ = unfinished::begin(temporary_.c_str());
 
     if (target_.kind == OutputTarget::Kind::regular) {

@@ -1,5 +1,6 @@
 #include "files/output_target.h"
 
+#include "common/message_text.h"
 #include "files/output_file_error.h"
 #include "files/symlink_target.h"
 
@@ -54,7 +55,7 @@ int openInPlace(const OutputTarget& target)
     const int fd = ::open(target.path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENXIO && S_ISFIFO(target.status.st_mode))
-            throw OutputFileError("it is a FIFO that no program is reading from");
+            throw OutputFileError(translate("it is a FIFO that no program is reading from"));
         throw OutputFileError(std::strerror(errno));
     }
     const int flags = ::fcntl(fd, F_GETFL);

@@ -2,6 +2,7 @@
 
 #include "analysis/number_format.h"
 #include "analysis/number_parse.h"
+#include "common/message_text.h"
 #include "graphs/density_grid.h"
 
 #include <cmath>
@@ -35,11 +36,11 @@ double readKernelWidth(std::string_view text, const RegionalSymbols& symbols)
 {
     const ParsedNumber parsed = parseNumber(text, symbols);
     if (parsed.status == ParseStatus::malformed)
-        throw DrawingRefused("The kernel width " + quoted(text) + " is not a number.");
+        throw DrawingRefused(fillMessage(translate("The kernel width %1 is not a number."), {quoted(text)}));
     if (parsed.status != ParseStatus::ok || !std::isfinite(parsed.value))
-        throw DrawingRefused("The kernel width " + quoted(text) + " is not a finite number.");
+        throw DrawingRefused(fillMessage(translate("The kernel width %1 is not a finite number."), {quoted(text)}));
     if (!(parsed.value > 0.0))
-        throw DrawingRefused("The kernel width " + quoted(text) + " must be greater than 0.");
+        throw DrawingRefused(fillMessage(translate("The kernel width %1 must be greater than 0."), {quoted(text)}));
     return parsed.value;
 }
 
@@ -75,9 +76,9 @@ GraphPlot computeGraph(std::span<const double> sortedSamples, std::string_view k
                        const RegionalSymbols& symbols, unsigned threads)
 {
     if (sortedSamples.empty())
-        throw DrawingRefused("There are no sample values to draw.");
+        throw DrawingRefused(translate("There are no sample values to draw."));
     if (sortedSamples.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw DrawingRefused("There are too many sample values to draw.");
+        throw DrawingRefused(translate("There are too many sample values to draw."));
 
     GraphPlot plot;
     plot.kernelWidth = readKernelWidth(kernelWidthText, symbols);
@@ -86,11 +87,11 @@ GraphPlot computeGraph(std::span<const double> sortedSamples, std::string_view k
     const double a = plot.a;
     const double w = plot.b - plot.a;
     if (w == 0.0)
-        throw DrawingRefused("All sample values are equal (" + formatGeneral(a, symbols) +
-                             "), so there is no density to draw.");
+        throw DrawingRefused(fillMessage(translate("All sample values are equal (%1), so there is no density to draw."),
+                                         {formatGeneral(a, symbols)}));
     if (!std::isfinite(w))
-        throw DrawingRefused("The range of the sample values is not finite, so there is no "
-                             "density to draw.");
+        throw DrawingRefused(translate("The range of the sample values is not finite, so there is no "
+                                       "density to draw."));
 
     plot.density = densityGrid(sortedSamples, plot.kernelWidth, threads);
     const std::vector<double>& D = plot.density;
@@ -103,12 +104,13 @@ GraphPlot computeGraph(std::span<const double> sortedSamples, std::string_view k
     // The first grid point lies on a sample, so every density is 0 only when the divisor
     // N * h overflows.
     if (M == 0.0)
-        throw DrawingRefused("The kernel width " + quoted(kernelWidthText) +
-                             " is so large that every density is 0; choose a smaller width.");
+        throw DrawingRefused(fillMessage(translate("The kernel width %1 is so large that every density is 0; "
+                                                   "choose a smaller width."),
+                                         {quoted(kernelWidthText)}));
     if (!std::isfinite(plot.scale))
-        throw DrawingRefused("The kernel width " + quoted(kernelWidthText) +
-                             " is so small that the densities are not finite; choose a "
-                             "larger width.");
+        throw DrawingRefused(fillMessage(translate("The kernel width %1 is so small that the densities are not "
+                                                   "finite; choose a larger width."),
+                                         {quoted(kernelWidthText)}));
 
     std::size_t k = 0;
     for (std::size_t i = 0; i < D.size(); ++i)

@@ -3,10 +3,12 @@
 #include "analysis/report_sections.h"
 #include "analysis/report_writer.h"
 #include "widgets/form_layout.h"
+#include "common/message_text.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
 #include "graphs/picture_rendering.h"
 #include "graphs/qt_file_name.h"
+#include "widgets/window_message.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -229,7 +231,7 @@ void GraphWindow::Load()
     showPicture();
 
     if (samples().empty()) {
-        dialogs_.error(this, tr("There is no posterior sample to draw."));
+        dialogs_.error(this, windowMessage(translate("There is no posterior sample to draw.")));
         return;
     }
     textBox1->setText(QString::fromStdString(defaultKernelWidthText(samples(), symbols())));
@@ -261,7 +263,7 @@ void GraphWindow::DrawGraph()
             plot = computeGraph(samples(), widthText.toStdString(), symbols());
         } catch (const DrawingRefused& e) {
             // The picture shown and the report stay as they were.
-            dialogs_.error(this, tr("Cannot draw the graph:\n%1").arg(fromUtf8(e.what())));
+            dialogs_.error(this, windowMessage(translate("Cannot draw the graph:\n%1"), {fromUtf8(e.what())}));
             return;
         }
     }
@@ -275,7 +277,7 @@ void GraphWindow::DrawGraph()
         // The report is open to the user while the window is shown: every drawing is in it.
         fout->flush();
     } catch (const ReportWriteError& e) {
-        dialogs_.error(this, tr("Cannot write the report:\n%1").arg(fromUtf8(e.what())));
+        dialogs_.error(this, windowMessage(translate("Cannot write the report:\n%1"), {fromUtf8(e.what())}));
     }
 }
 
@@ -293,18 +295,18 @@ void GraphWindow::buttonSave_Click()
     const std::optional<QString> path = dialogs_.saveFileName(this, saveFileDialog1, &filter);
     if (!path || pw <= 0)
         return;
-    const NamedPath inputs[] = {{"the data file", dataFile},
-                                {"the report file", fout ? fout->path() : std::string()}};
-    const NamedPath outputs[] = {{"the picture", systemFileName(*path)}};
+    const NamedPath inputs[] = {{KORVANE_NOOP_TRANSLATE("the data file"), dataFile},
+                                {KORVANE_NOOP_TRANSLATE("the report file"), fout ? fout->path() : std::string()}};
+    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the picture"), systemFileName(*path)}};
     if (const auto clash = findOutputClash(inputs, outputs)) {
-        dialogs_.error(this, tr("Nothing was saved: %1.").arg(fromUtf8(clash->c_str())));
+        dialogs_.error(this, windowMessage(translate("Nothing was saved: %1."), {fromUtf8(clash->c_str())}));
         return;
     }
     try {
         savePicture(systemFileName(*path), saveFormat(*path, filter), pw, ph,
                     [this](Picture& p) { paintShown(p); });
     } catch (const std::runtime_error& e) {
-        dialogs_.error(this, tr("Cannot save the picture %1:\n%2").arg(*path, fromUtf8(e.what())));
+        dialogs_.error(this, windowMessage(translate("Cannot save the picture %1:\n%2"), {*path, fromUtf8(e.what())}));
         return;
     }
     dialogs_.message(this, *path + QStringLiteral(" was saved."));

@@ -1,5 +1,6 @@
 #include "graphs/picture_file.h"
 
+#include "common/message_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 [[noreturn]] void fail(const std::string& path, const std::string& reason)
 {
-    throw std::runtime_error("Cannot write the picture " + path + ": " + reason);
+    throw std::runtime_error(fillMessage(translate("Cannot write the picture %1: %2"), {path, reason}));
 }
 
 // Writes bytes whole, retrying after a short write so that a full disk says why it fails;
@@ -84,7 +85,7 @@ void writePictureFile(const std::string& path, const std::function<bool(QIODevic
         // replaces the old picture once complete, and a signal handler can remove it.
         OutputFile file(path);
         DescriptorDevice device(file.descriptor());
-        std::string renderError = "the picture could not be encoded";
+        std::string renderError = translate("the picture could not be encoded");
         bool rendered = false;
         try {
             rendered = render(device);

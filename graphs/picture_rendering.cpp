@@ -1,5 +1,6 @@
 #include "graphs/picture_rendering.h"
 
+#include "common/message_text.h"
 #include "graphs/painter_picture.h"
 #include "graphs/picture_file.h"
 
@@ -19,28 +20,29 @@ namespace {
 
 constexpr int vectorDpi = 96;
 
-[[noreturn]] void cannotPaint(const char* what)
+// `failure` is the message, still in English: "the image could not be painted".
+[[noreturn]] void cannotPaint(const char* failure)
 {
-    throw std::runtime_error(std::string("the ") + what + " could not be painted");
+    throw std::runtime_error(translate(failure));
 }
 
 void paintOn(QPaintDevice& device, int width, int height, const PaintPicture& paint,
-             const char* what)
+             const char* failure)
 {
     QPainter painter;
     if (!painter.begin(&device))
-        cannotPaint(what);
+        cannotPaint(failure);
     PainterPicture picture(painter, width, height);
     paint(picture);
     if (!painter.end())
-        cannotPaint(what);
+        cannotPaint(failure);
 }
 
 void renderBitmap(QIODevice& device, const char* format, QImage::Format imageFormat, int width,
                   int height, const PaintPicture& paint)
 {
     if (!paintImage(width, height, paint, imageFormat).save(&device, format))
-        throw std::runtime_error("the image could not be encoded or written");
+        throw std::runtime_error(translate("the image could not be encoded or written"));
 }
 
 void renderSvg(QIODevice& device, int width, int height, const PaintPicture& paint)
@@ -52,7 +54,7 @@ void renderSvg(QIODevice& device, int width, int height, const PaintPicture& pai
     svg.setResolution(vectorDpi);
     svg.setTitle(QStringLiteral("Korvane graph"));
     svg.setDescription(QStringLiteral("Drawn by Korvane"));
-    paintOn(svg, width, height, paint, "SVG picture");
+    paintOn(svg, width, height, paint, KORVANE_NOOP_TRANSLATE("the SVG picture could not be painted"));
 }
 
 void renderPdf(QIODevice& device, int width, int height, const PaintPicture& paint)
@@ -64,8 +66,8 @@ void renderPdf(QIODevice& device, int width, int height, const PaintPicture& pai
     const QSizeF points(width * 72.0 / vectorDpi, height * 72.0 / vectorDpi);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (!pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch)))
-        cannotPaint("PDF page");
-    paintOn(pdf, width, height, paint, "PDF page");
+        cannotPaint(KORVANE_NOOP_TRANSLATE("the PDF page could not be painted"));
+    paintOn(pdf, width, height, paint, KORVANE_NOOP_TRANSLATE("the PDF page could not be painted"));
 }
 
 } // namespace
@@ -74,10 +76,10 @@ QImage paintImage(int width, int height, const PaintPicture& paint, QImage::Form
 {
     QImage image(width, height, format);
     if (image.isNull())
-        throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " pixels");
+        throw std::runtime_error(fillMessage(translate("cannot make a picture of %1 x %2 pixels"),
+                                             {std::to_string(width), std::to_string(height)}));
     image.fill(Qt::transparent);
-    paintOn(image, width, height, paint, "image");
+    paintOn(image, width, height, paint, KORVANE_NOOP_TRANSLATE("the image could not be painted"));
     return image;
 }
 
