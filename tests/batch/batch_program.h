@@ -16,7 +16,8 @@ struct Outcome {
 // The program under settings whose numbers read "." and ",", as the expected texts do.
 inline std::string batchCommand()
 {
-    return "env LC_ALL=C.UTF-8 " + std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch";
+    // LANGUAGE would choose the messages even under C.UTF-8, as gettext reads it.
+    return "env -u LANGUAGE LC_ALL=C.UTF-8 " + std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch";
 }
 
 inline std::string quoted(const std::string& path)
