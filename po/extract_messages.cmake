@@ -1,6 +1,6 @@
-# Only Korvane's own keywords are read (-k drops the default gettext ones).
 # Writes the template POT of every message in SOURCES; those of SHARED_SOURCES, which both
 # programs show, once more under the context "desktop" for the desktop program's wording.
+# Only Korvane's own keywords are read: -k drops gettext's default ones.
 set(options --from-code=UTF-8 --language=C++ -k --keyword=translate --keyword=KORVANE_NOOP_TRANSLATE
   --add-comments=TRANSLATORS: --add-location=file --package-name=korvane
   --package-version=${VERSION} --msgid-bugs-address=developers@korvane.example)
