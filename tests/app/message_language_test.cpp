@@ -75,7 +75,7 @@ private slots:
              QStringLiteral("データファイルを読み込めません:\n") + bad +
                  QStringLiteral(": 3 行目: \"12a.5\" は数値ではありません")},
             {equal, report,
-             equal + QStringLiteral(" のデータは分析できません:\nすべての観測値が等しくなっています")},
+             equal + QStringLiteral(" のデータは分析できません:\nすべての観測値が同じ値です")},
             {data, data,
              QStringLiteral("何も書き込んでいません: レポートファイル ") + data +
                  QStringLiteral(" はデータファイル ") + data +
