@@ -122,12 +122,13 @@ int countObservations(TextLineReader& reader)
                             std::to_string(separatorLine) + " has no closing separator line");
 }
 
-std::vector<double> readObservations(const std::string& path, std::size_t n,
-                                     const RegionalSymbols& symbols)
+ObservationsRead readObservations(const std::string& path, std::size_t n,
+                                  const RegionalSymbols& symbols)
 {
     TextLineReader reader(path);
     skipHeader(reader, "the file changed while it was read: its separator line is gone");
-    std::vector<double> x;
+    ObservationsRead read;
+    std::vector<double>& x = read.values;
     std::string line;
     for (std::size_t i = 0; i < n; ++i) {
         const auto expected = [&] {
@@ -146,6 +147,10 @@ std::vector<double> readObservations(const std::string& path, std::size_t n,
         case ParseStatus::ok:
             makeRoom(x, n);
             x.push_back(number.value);
+            if (number.oddlyGrouped && !read.firstMisread)
+                read.firstMisread = MisreadNumber{reader.lineNumber(), line, quoted(line),
+                                                  number.value, symbols.groupSeparator,
+                                                  symbols.decimalSeparator};
             break;
         case ParseStatus::outOfRange:
             throw DataFileError(path, reader.lineNumber(),
@@ -156,10 +161,10 @@ std::vector<double> readObservations(const std::string& path, std::size_t n,
                                              : quoted(line) + " is not a number");
         }
     }
-    return x;
+    return read;
 }
 
-std::vector<double> loadObservations(TextLineReader& firstReader, const RegionalSymbols& symbols)
+ObservationsRead loadObservations(TextLineReader& firstReader, const RegionalSymbols& symbols)
 {
     const std::string path = firstReader.path();
     try {

@@ -53,6 +53,21 @@ Json parameter(const ParameterSummary& p)
               {"ci95", pair(e.ci95)}}}};
 }
 
+// Data rather than sentences, so that the summary reads the same in every language.
+void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread)
+{
+    if (misread.empty())
+        return;
+    Json& warnings = doc["warnings"] = Json::array();
+    for (const MisreadNumber& m : misread) {
+        warnings.push_back({{"kind", "misread_number"},
+                            {"line", m.line},
+                            {"text", m.text},
+                            {"read_as", number(m.value)},
+                            {"group_separator", m.groupSeparator}});
+    }
+}
+
 Json document(const RunSummary& s)
 {
     Json tuning = Json::array();
@@ -63,7 +78,7 @@ Json document(const RunSummary& s)
                           {"rate_sgm", number(stage.rateSgm)},
                           {"changed", stage.changed}});
     }
-    return {{"korvane", s.version},
+    Json doc = {{"korvane", s.version},
             {"data",
              {{"path", s.dataPath}, {"n", s.n}, {"mean", number(s.dataMean)}, {"sd", number(s.dataSd)}}},
             {"tuning", std::move(tuning)},
@@ -77,6 +92,8 @@ Json document(const RunSummary& s)
               {"standardised", s.standardised}}},
             {"mu", parameter(s.mu)},
             {"sgm", parameter(s.sgm)}};
+    addWarnings(doc, s.warnings);
+    return doc;
 }
 
 bool isScalarArray(const Json& j)

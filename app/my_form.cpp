@@ -6,6 +6,7 @@
 #include "analysis/report_writer.h"
 #include "analysis/resolved_path.h"
 #include "analysis/text_line_reader.h"
+#include "common/message_text.h"
 #include "files/file_identity.h"
 #include "widgets/form_layout.h"
 #include "graphs/graph_window.h"
@@ -94,10 +95,13 @@ void MyForm::buttonGO_Click()
     const std::string dataFile = systemFileName(*dataPath);
     std::string dataName; // the file that was read, as the report names it
     std::vector<double> observations;
+    std::optional<MisreadNumber> misread;
     try {
         TextLineReader reader(dataFile);
         dataName = resolvedPath(dataFile);
-        observations = loadObservations(reader);
+        ObservationsRead read = loadObservations(reader);
+        observations = std::move(read.values);
+        misread = std::move(read.firstMisread);
         checkObservations(observations);
     } catch (const DataFileError& e) {
         dialogs_.error(this, tr("Cannot read the data file:\n%1").arg(fromUtf8(e.what())));
@@ -107,6 +111,15 @@ void MyForm::buttonGO_Click()
                                  .arg(*dataPath, fromUtf8(e.what())));
         return;
     }
+    // A number that was most likely misread: the user decides before anything is written.
+    if (misread &&
+        !dialogs_.confirm(this, QString::fromStdString(describeMisreading(
+                                    translate("The number %3 on line %2 of %1 was read as %4, since %5 "
+                                              "separates groups of digits in this number format.\n\n"
+                                              "Choose OK to analyse the data as read, or Cancel to "
+                                              "stop without writing anything."),
+                                    dataPath->toStdString(), *misread))))
+        return;
 
     // 3. The report file.
     saveFileDialog1.title = reportFileTitle;
