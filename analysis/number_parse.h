@@ -6,19 +6,20 @@
 
 namespace Korvane {
 
-enum class ParseStatus {
+enum class ParseStatus : unsigned char {
     ok,
     malformed,  // not of the accepted form
     outOfRange, // a number whose magnitude lies beyond the range of doubles
 };
 
+// Sixteen bytes, so that it is returned in registers.
 struct ParsedNumber {
     ParseStatus status = ParseStatus::malformed;
-    double value = 0.0;
     // A number read with group separators that do not part groups of three digits ("51,26",
     // "1,5", "0,5", "1,2,34"): most likely a decimal separator of other settings, read as a
     // group separator and so ignored.
     bool oddlyGrouped = false;
+    double value = 0.0;
 
     explicit operator bool() const noexcept { return status == ParseStatus::ok; }
 };
