@@ -78,7 +78,7 @@ Json document(const RunSummary& s)
                           {"rate_sgm", number(stage.rateSgm)},
                           {"changed", stage.changed}});
     }
-    Json doc = {{"korvane", s.version},
+    return {{"korvane", s.version},
             {"data",
              {{"path", s.dataPath}, {"n", s.n}, {"mean", number(s.dataMean)}, {"sd", number(s.dataSd)}}},
             {"tuning", std::move(tuning)},
@@ -92,8 +92,6 @@ Json document(const RunSummary& s)
               {"standardised", s.standardised}}},
             {"mu", parameter(s.mu)},
             {"sgm", parameter(s.sgm)}};
-    addWarnings(doc, s.warnings);
-    return doc;
 }
 
 bool isScalarArray(const Json& j)
@@ -144,8 +142,10 @@ void dump(const Json& j, std::string& out, int depth)
 
 std::string summaryJson(const RunSummary& summary)
 {
+    Json doc = document(summary);
+    addWarnings(doc, summary.warnings);
     std::string out;
-    dump(document(summary), out, 0);
+    dump(doc, out, 0);
     out += '\n';
     return out;
 }
