@@ -75,6 +75,7 @@ TEST(KorvaneBatchMisreading, WarnsOnceOfTheFirstOddlyGroupedNumber)
         {"de_DE.UTF-8", german, ""},
         {"C", exampleFile, ""},
         {"C.UTF-8", exampleFile, ""},
+        {"ja_JP.UTF-8", exampleFile, ""},
         {"C.UTF-8", thousands, ""},
     };
     for (const Case& c : cases) {
