@@ -124,12 +124,13 @@ int countObservations(TextLineReader& reader)
                                     {std::to_string(separatorLine)}));
 }
 
-std::vector<double> readObservations(const std::string& path, std::size_t n,
-                                     const RegionalSymbols& symbols)
+ObservationsRead readObservations(const std::string& path, std::size_t n,
+                                  const RegionalSymbols& symbols)
 {
     TextLineReader reader(path);
     skipHeader(reader, KORVANE_NOOP_TRANSLATE("the file changed while it was read: its separator line is gone"));
-    std::vector<double> x;
+    ObservationsRead read;
+    std::vector<double>& x = read.values;
     std::string line;
     for (std::size_t i = 0; i < n; ++i) {
         const auto expected = [&](const char* pattern) {
@@ -148,6 +149,10 @@ std::vector<double> readObservations(const std::string& path, std::size_t n,
         case ParseStatus::ok:
             makeRoom(x, n);
             x.push_back(number.value);
+            if (number.oddlyGrouped && !read.firstMisread)
+                read.firstMisread = MisreadNumber{reader.lineNumber(), line, quoted(line),
+                                                  number.value, symbols.groupSeparator,
+                                                  symbols.decimalSeparator};
             break;
         case ParseStatus::outOfRange:
             throw DataFileError(path, reader.lineNumber(),
@@ -158,10 +163,10 @@ std::vector<double> readObservations(const std::string& path, std::size_t n,
                                              : fillMessage(translate("%1 is not a number"), {quoted(line)}));
         }
     }
-    return x;
+    return read;
 }
 
-std::vector<double> loadObservations(TextLineReader& firstReader, const RegionalSymbols& symbols)
+ObservationsRead loadObservations(TextLineReader& firstReader, const RegionalSymbols& symbols)
 {
     const std::string path = firstReader.path();
     try {

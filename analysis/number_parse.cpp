@@ -47,6 +47,7 @@ struct NumberForm {
     bool grouped = false;        // group separators stood in the integer part
     bool pointIsDot = true;      // the decimal separator, if any, was "."
     std::size_t mantissa = 0;    // first character after the sign
+    std::size_t integerEnd = 0;  // first character after the integer part
     std::size_t point = std::string_view::npos;
     std::size_t exponent = std::string_view::npos; // the 'e' or 'E'
 };
@@ -75,6 +76,7 @@ bool scan(std::string_view s, const RegionalSymbols& symbols, NumberForm& form) 
             break;
         }
     }
+    form.integerEnd = i;
     if (startsWith(s, i, decimal)) {
         form.point = i;
         form.pointIsDot = decimal.size() == 1 && decimal[0] == '.';
@@ -177,14 +179,40 @@ ParsedNumber convert(std::string_view s, const NumberForm& form) noexcept
     return result;
 }
 
+// Only asked of grouped numbers, so that the common case costs nothing. The integer part
+// holds digits and group separators alone, and begins with a digit.
+bool groupsOfThree(std::string_view s, const NumberForm& form, std::string_view group) noexcept
+{
+    if (s[form.mantissa] == '0')
+        return false; // "0,5": no grouped number starts with a zero
+    std::size_t run = 0;
+    bool first = true;
+    for (std::size_t i = form.mantissa; i < form.integerEnd;) {
+        if (isDigit(s[i])) {
+            ++run;
+            ++i;
+            continue;
+        }
+        if (first ? run > 3 : run != 3)
+            return false;
+        first = false;
+        run = 0;
+        i += group.size();
+    }
+    return run == 3;
+}
+
 } // namespace
 
 ParsedNumber parseNumber(std::string_view text, const RegionalSymbols& symbols) noexcept
 {
     const std::string_view s = trim(text);
     NumberForm form;
-    if (scan(s, symbols, form))
-        return convert(s, form);
+    if (scan(s, symbols, form)) {
+        ParsedNumber result = convert(s, form);
+        result.oddlyGrouped = result && form.grouped && !groupsOfThree(s, form, symbols.groupSeparator);
+        return result;
+    }
 
     ParsedNumber result;
     if (s.empty())

@@ -53,6 +53,21 @@ Json parameter(const ParameterSummary& p)
               {"ci95", pair(e.ci95)}}}};
 }
 
+// Data rather than sentences, so that the summary reads the same in every language.
+void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread)
+{
+    if (misread.empty())
+        return;
+    Json& warnings = doc["warnings"] = Json::array();
+    for (const MisreadNumber& m : misread) {
+        warnings.push_back({{"kind", "misread_number"},
+                            {"line", m.line},
+                            {"text", m.text},
+                            {"read_as", number(m.value)},
+                            {"group_separator", m.groupSeparator}});
+    }
+}
+
 Json document(const RunSummary& s)
 {
     Json tuning = Json::array();
@@ -127,8 +142,10 @@ void dump(const Json& j, std::string& out, int depth)
 
 std::string summaryJson(const RunSummary& summary)
 {
+    Json doc = document(summary);
+    addWarnings(doc, summary.warnings);
     std::string out;
-    dump(document(summary), out, 0);
+    dump(doc, out, 0);
     out += '\n';
     return out;
 }

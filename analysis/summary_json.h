@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/analysis_run.h"
+#include "analysis/misread_number.h"
 #include "analysis/posterior_summary.h"
 
 #include <string>
@@ -25,6 +26,9 @@ struct RunSummary {
     bool standardised = false;
     ParameterSummary mu;
     ParameterSummary sgm;
+    // Observations that were most likely misread; the document has "warnings" only when
+    // there are any.
+    std::vector<MisreadNumber> warnings;
 };
 
 // The summary as one JSON document ending in a line feed: every double in the shortest

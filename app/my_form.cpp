@@ -96,10 +96,13 @@ void MyForm::buttonGO_Click()
     const std::string dataFile = systemFileName(*dataPath);
     std::string dataName; // the file that was read, as the report names it
     std::vector<double> observations;
+    std::optional<MisreadNumber> misread;
     try {
         TextLineReader reader(dataFile);
         dataName = resolvedPath(dataFile);
-        observations = loadObservations(reader);
+        ObservationsRead read = loadObservations(reader);
+        observations = std::move(read.values);
+        misread = std::move(read.firstMisread);
         checkObservations(observations);
     } catch (const DataFileError& e) {
         dialogs_.error(this, windowMessage(translate("Cannot read the data file:\n%1"), {fromUtf8(e.what())}));
@@ -109,6 +112,15 @@ void MyForm::buttonGO_Click()
                                     {*dataPath, fromUtf8(e.what())}));
         return;
     }
+    // A number that was most likely misread: the user decides before anything is written.
+    if (misread &&
+        !dialogs_.confirm(this, QString::fromStdString(describeMisreading(
+                                    translate("The number %3 on line %2 of %1 was read as %4, since %5 "
+                                              "separates groups of digits in this number format.\n\n"
+                                              "Choose OK to analyse the data as read, or Cancel to "
+                                              "stop without writing anything."),
+                                    dataPath->toStdString(), *misread))))
+        return;
 
     // 3. The report file.
     saveFileDialog1.title = reportFileTitle;

@@ -70,10 +70,19 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     const std::string& dataFile = options.dataFile;
     std::string dataPath;
     std::vector<double> observations;
+    std::optional<MisreadNumber> misread;
     try {
         TextLineReader reader(dataFile);
         dataPath = resolvedPath(dataFile);
-        observations = loadObservations(reader);
+        ObservationsRead read = loadObservations(reader);
+        observations = std::move(read.values);
+        misread = std::move(read.firstMisread);
+        if (misread)
+            err << program
+                << describeMisreading(translate("warning: %1: line %2: %3 was read as %4, since %5 "
+                                                "separates groups of digits in this number format"),
+                                      dataFile, *misread)
+                << '\n';
         checkObservations(observations);
     } catch (const DataFileError& e) {
         err << program << e.what() << '\n';
@@ -200,7 +209,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 << '\n';
             return 1;
         }
-        const FinishedRun run{dataPath, observations, analysis, draws, drawings[0], drawings[1]};
+        const FinishedRun run{dataPath, observations, analysis, draws, drawings[0], drawings[1], misread};
         if (!writeSummaryOutputs(options, run, out, messages, err))
             status = 1;
     }

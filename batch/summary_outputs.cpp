@@ -61,6 +61,8 @@ RunSummary summarise(const FinishedRun& run)
 {
     const AnalysisResult& a = run.analysis;
     RunSummary s;
+    if (run.firstMisread)
+        s.warnings.push_back(*run.firstMisread);
     s.mu = run.draws.mu;
     s.sgm = run.draws.sgm;
     s.version = version;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/analysis_run.h"
+#include "analysis/misread_number.h"
 #include "analysis/posterior_summary.h"
 #include "batch/batch_options.h"
 #include "batch/extra_chains.h"
@@ -47,6 +48,7 @@ struct FinishedRun {
     const SummaryDraws& draws;
     Drawing mu;
     Drawing sgm;
+    const std::optional<MisreadNumber>& firstMisread;
 };
 
 // Writes the --summary and --draws files that `options` asks for, announcing each saved

@@ -31,7 +31,7 @@ void runOnce(benchmark::State& state, const std::vector<double>& x)
 void BM_AnalysisOfTheExampleFile(benchmark::State& state)
 {
     Korvane::TextLineReader reader(std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt");
-    runOnce(state, Korvane::loadObservations(reader));
+    runOnce(state, Korvane::loadObservations(reader).values);
 }
 BENCHMARK(BM_AnalysisOfTheExampleFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -26,7 +26,7 @@ const Runs& runs()
 {
     static const Runs r = [] {
         Korvane::TextLineReader reader(std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt");
-        const std::vector<double> x = Korvane::loadObservations(reader);
+        const std::vector<double> x = Korvane::loadObservations(reader).values;
         const std::string path =
             (std::filesystem::temp_directory_path() / "korvane-bench-report.txt").string();
         Korvane::ReportWriter out(path, Korvane::RegionalSymbols::invariant());

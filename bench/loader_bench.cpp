@@ -52,7 +52,7 @@ void BM_LoaderAndDataSection(benchmark::State& state)
     const Korvane::RegionalSymbols& symbols = Korvane::RegionalSymbols::invariant();
     for (auto _ : state) {
         Korvane::TextLineReader reader(dataFile());
-        const std::vector<double> x = Korvane::loadObservations(reader, symbols);
+        const std::vector<double> x = Korvane::loadObservations(reader, symbols).values;
         Korvane::ReportWriter out(outputFile(), symbols);
         Korvane::report::writeData(out, x);
         out.close();

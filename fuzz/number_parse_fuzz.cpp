@@ -1,6 +1,6 @@
 // Arbitrary bytes as an observation line, read with two sets of regional symbols. A number
 // that parses must come back from the general format to the same double, up to the 15
-// significant digits that the format keeps.
+// significant digits that the format keeps, and is never called oddly grouped there.
 #include "analysis/number_format.h"
 #include "analysis/number_parse.h"
 
@@ -25,8 +25,12 @@ void checkRoundTrip(std::string_view text, const Korvane::RegionalSymbols& symbo
     const Korvane::ParsedNumber parsed = Korvane::parseNumber(text, symbols);
     if (!parsed)
         return;
+    if (parsed.oddlyGrouped && text.find(symbols.groupSeparator) == std::string_view::npos)
+        fail("a number without group separators is called oddly grouped");
     const double v = parsed.value;
     const Korvane::ParsedNumber again = Korvane::parseNumber(Korvane::formatGeneral(v, symbols), symbols);
+    if (again.oddlyGrouped)
+        fail("a number as the program writes it is called oddly grouped");
     if (std::isnan(v)) {
         if (!again || !std::isnan(again.value))
             fail("NaN does not come back");

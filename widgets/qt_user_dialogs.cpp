@@ -40,11 +40,14 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
     return dialog.selectedFiles().constFirst();
 }
 
-void runMessageBox(QWidget* owner, const QString& text, QMessageBox::Icon icon)
+QMessageBox::StandardButton runMessageBox(QWidget* owner, const QString& text, QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok)
 {
     // A blank title: an empty one would be replaced by the program's name.
-    QMessageBox box(icon, QStringLiteral(" "), text, QMessageBox::Ok, owner);
-    box.exec();
+    QMessageBox box(icon, QStringLiteral(" "), text, buttons, owner);
+    if (buttons.testFlag(QMessageBox::Cancel))
+        box.setDefaultButton(QMessageBox::Cancel); // Enter does not go on by accident
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 class QtUserDialogs final : public UserDialogs {
@@ -65,6 +68,11 @@ public:
     void error(QWidget* owner, const QString& text) override
     {
         runMessageBox(owner, text, QMessageBox::Warning);
+    }
+    bool confirm(QWidget* owner, const QString& text) override
+    {
+        return runMessageBox(owner, text, QMessageBox::Warning,
+                             QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     }
 };
 

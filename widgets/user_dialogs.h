@@ -34,6 +34,8 @@ public:
     virtual void message(QWidget* owner, const QString& text) = 0;
     // The same for a failure, shown as a warning.
     virtual void error(QWidget* owner, const QString& text) = 0;
+    // A warning with OK and Cancel; true when the user chooses OK. Closing the box cancels.
+    virtual bool confirm(QWidget* owner, const QString& text) = 0;
 };
 
 // The toolkit's file dialogs and message boxes.

@@ -61,7 +61,7 @@ class LoadsGoodFiles : public DataFile, public ::testing::WithParamInterface<Goo
 TEST_P(LoadsGoodFiles, BothPasses)
 {
     TextLineReader reader(write(GetParam().bytes));
-    EXPECT_EQ(loadObservations(reader, symbols), GetParam().values);
+    EXPECT_EQ(loadObservations(reader, symbols).values, GetParam().values);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadsGoodFiles, ::testing::ValuesIn(goodCases),
@@ -160,7 +160,7 @@ TEST_F(DataFile, HeaderLinesOfAnyLengthAndEncoding)
     };
     for (const std::string& bytes : cases) {
         TextLineReader reader(write(bytes));
-        EXPECT_EQ(loadObservations(reader, symbols), (std::vector<double>{1, 2}));
+        EXPECT_EQ(loadObservations(reader, symbols).values, (std::vector<double>{1, 2}));
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(DataFile, CountingPassStopsAtSecondSeparator)
 TEST_F(DataFile, ReadingPassFillsOnlyTheGivenCount)
 {
     write("/\n1\n2\nnot read\n/\n");
-    EXPECT_EQ(readObservations(path, 2, symbols), (std::vector<double>{1, 2}));
+    EXPECT_EQ(readObservations(path, 2, symbols).values, (std::vector<double>{1, 2}));
 }
 
 TEST_F(DataFile, ReadingPassNoticesAChangedFile)
@@ -230,10 +230,50 @@ TEST_F(DataFile, LoadClosesTheCountingReader)
 TEST(ExampleDataFile, LoadsItsFortyEightLengths)
 {
     TextLineReader reader(KORVANE_SOURCE_DIR "/examples/sample-data.txt");
-    const std::vector<double> x = loadObservations(reader, symbols);
+    const std::vector<double> x = loadObservations(reader, symbols).values;
     ASSERT_EQ(x.size(), 48u);
     EXPECT_EQ(x.front(), 51.26);
     EXPECT_EQ(x.back(), 53.09);
+}
+
+// The first oddly grouped number is named with its line, as it stands and as read; numbers
+// grouped in threes are no misreading.
+TEST_F(DataFile, NamesTheFirstMisreadNumber)
+{
+    TextLineReader reader(write("header\r\n/\r\n1,234\r\n 51,26 \r\n1,5\r\n/\r\n"));
+    const ObservationsRead read = loadObservations(reader, symbols);
+    EXPECT_EQ(read.values, (std::vector<double>{1234, 5126, 15}));
+    ASSERT_TRUE(read.firstMisread);
+    const MisreadNumber& m = *read.firstMisread;
+    EXPECT_EQ(m.line, 4);
+    EXPECT_EQ(m.text, " 51,26 ");
+    EXPECT_EQ(m.quotedText, "\" 51,26 \"");
+    EXPECT_EQ(m.value, 5126.0);
+    EXPECT_EQ(m.groupSeparator, ",");
+    EXPECT_EQ(describeMisreading("%1: line %2: %3 was read as %4, since %5 groups", path, m),
+              path + ": line 4: \" 51,26 \" was read as 5126, since \",\" groups");
+
+    TextLineReader grouped(write("/\n1,234\n-12,345.5\n1e3\n/\n"));
+    EXPECT_FALSE(loadObservations(grouped, symbols).firstMisread);
+}
+
+TEST(ExampleDataFile, IsMisreadOnlyWhereDotsGroupDigits)
+{
+    const RegionalSymbols german{",", ".", "NaN", "Infinity", "-Infinity"};
+    TextLineReader reader(KORVANE_SOURCE_DIR "/examples/sample-data.txt");
+    EXPECT_FALSE(loadObservations(reader, symbols).firstMisread);
+
+    TextLineReader again(KORVANE_SOURCE_DIR "/examples/sample-data.txt");
+    const ObservationsRead read = loadObservations(again, german);
+    ASSERT_TRUE(read.firstMisread);
+    EXPECT_EQ(read.firstMisread->line, 6);
+    EXPECT_EQ(read.firstMisread->text, "51.26");
+    EXPECT_EQ(read.firstMisread->value, 5126.0);
+    EXPECT_EQ(describeMisreading("%4 %5", "", *read.firstMisread), "5126 \".\"");
+    // A value with a fraction is written as the same settings write it.
+    MisreadNumber fraction = *read.firstMisread;
+    fraction.value = 125.5;
+    EXPECT_EQ(describeMisreading("%4", "", fraction), "125,5");
 }
 
 TEST(SeparatorLine, FirstCharacterIsSlash)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 // GCC 12 warns falsely about overlapping copies when short strings are concatenated in the
 // case tables below (its bug 105329); the code is fine.
@@ -168,6 +169,42 @@ TEST(ParseNumber, UsesTheGivenRegionalSymbols)
     };
     for (const auto& c : frenchCases)
         expectParses(c, french);
+}
+
+// Group separators that do not part groups of three are most likely decimal separators of
+// other settings; the number is read all the same.
+TEST(ParseNumber, TellsGroupsOfThreeFromOddGrouping)
+{
+    struct GroupingCase {
+        std::string text;
+        bool odd;
+    };
+    const RegionalSymbols european{",", ".", "NaN", "Infinity", "-Infinity"};
+    const RegionalSymbols french{",", "\u202F", "NaN", "Infinity", "-Infinity"};
+    const struct {
+        const RegionalSymbols& symbols;
+        std::vector<GroupingCase> cases;
+    } tables[] = {
+        {RegionalSymbols::invariant(),
+         {{"1,234", false}, {" -12,345,678.25 ", false}, {"+999,000e-3", false},
+          {"1234", false}, {"51.26", false}, {"0.5", false}, {"NaN", false},
+          {"51,26", true}, {"1,5", true}, {"-1,5", true}, {" 1,5e3 ", true},
+          {"1,2,34", true}, {"1,23,456", true}, {"1234,567", true}, {"1,2345", true},
+          {"0,500", true}, {"00,123", true}, {"1,,234", true}, {"1,", true}, {"1,.5", true},
+          {"12,345,67", true}}},
+        {european,
+         {{"1.234,5", false}, {"51,26", false}, {"-1.234.567", false},
+          {"51.26", true}, {"1.5,0", true}, {"0.123", true}}},
+        {french, {{"1\u202F234,5", false}, {"12\u202F34", true}}},
+    };
+    for (const auto& table : tables) {
+        for (const GroupingCase& c : table.cases) {
+            const ParsedNumber result = parseNumber(c.text, table.symbols);
+            ASSERT_TRUE(result) << '"' << c.text << '"';
+            EXPECT_EQ(result.oddlyGrouped, c.odd) << '"' << c.text << '"';
+        }
+    }
+    EXPECT_FALSE(parseNumber("1,5x", RegionalSymbols::invariant()).oddlyGrouped);
 }
 
 TEST(RegionalSymbols, InvariantAndUserSymbolsAreComplete)

@@ -103,6 +103,8 @@ private slots:
     void theDataFileIsRefusedAsReportHoweverItIsSpelt();
     void goStaysAvailableWhenNothingCanBeRun_data();
     void goStaysAvailableWhenNothingCanBeRun();
+    void aMisreadNumberIsAskedAboutBeforeAnythingIsWritten_data();
+    void aMisreadNumberIsAskedAboutBeforeAnythingIsWritten();
     void scaleSgmIsTheTuningRule();
 
 private:
@@ -152,6 +154,7 @@ void GoHandlerTest::aCompleteRunWritesTheReportOfTheBatchRunner()
     QCOMPARE(user.graphWindows, (QStringList{QStringLiteral("GraphMu"), QStringLiteral("GraphSgm")}));
 
     QVERIFY(dialogs.errors.isEmpty());
+    QVERIFY(dialogs.confirmations.isEmpty());
     QCOMPARE(dialogs.messages, QStringList{report + QStringLiteral(" was saved.")});
     QVERIFY(!form.isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -296,6 +299,51 @@ void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun()
     QVERIFY(goButton(form).isEnabled());
     QCOMPARE(statusLabel(form).text(), initialLabel);
     form.close();
+}
+
+void GoHandlerTest::aMisreadNumberIsAskedAboutBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("OK") << true;
+}
+
+// One number misread whether "," or "." groups digits in the settings the test runs under.
+void GoHandlerTest::aMisreadNumberIsAskedAboutBeforeAnythingIsWritten()
+{
+    QFETCH(bool, ok);
+    const QString data = dir_->filePath(QStringLiteral("d.txt"));
+    QVERIFY(writeFile(data, "/\r\n51,26\r\n51.26\r\n52,5\r\n52.5\r\n49\r\n/\r\n"));
+    const QString report = dir_->filePath(QStringLiteral("report.txt"));
+
+    test::ScriptedDialogs dialogs;
+    dialogs.openAnswers = {data};
+    dialogs.saveAnswers = {report};
+    dialogs.confirmAnswers = {ok};
+    MyForm form(dialogs);
+    form.show();
+    User user(form);
+    QTest::mouseClick(&goButton(form), Qt::LeftButton);
+
+    QCOMPARE(dialogs.confirmations.size(), 1);
+    const QString& question = dialogs.confirmations[0];
+    QVERIFY2(question.contains(data) && question.contains(QStringLiteral(" was read as 5126")),
+             qPrintable(question));
+    QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(QLatin1Char('\n'))));
+    if (!ok) {
+        // Nothing asked, nothing written, and GO is there for the next file.
+        QVERIFY(dialogs.saveRequests.empty());
+        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("d.txt")});
+        QVERIFY(form.isVisible());
+        QVERIFY(goButton(form).isEnabled());
+        QCOMPARE(statusLabel(form).text(), initialLabel);
+        form.close();
+        return;
+    }
+    QCOMPARE(dialogs.messages, QStringList{report + QStringLiteral(" was saved.")});
+    QVERIFY(QFile::exists(report));
 }
 
 void GoHandlerTest::scaleSgmIsTheTuningRule()

@@ -11,8 +11,8 @@
 
 namespace Korvane::test {
 
-// Answers the file dialogs from a script and keeps every request and message. A null
-// answer, or an exhausted script, is a cancelled dialog. A save dialog reports the next
+// Answers the file dialogs and confirmations from a script and keeps every request and
+// message. A null answer, or an exhausted script, is a cancelled dialog. A save dialog reports the next
 // scripted filter as chosen, or the request's first filter when the script has none.
 class ScriptedDialogs final : public UserDialogs {
 public:
@@ -23,6 +23,8 @@ public:
     std::vector<FileRequest> saveRequests;
     QStringList messages;
     QStringList errors;
+    std::deque<bool> confirmAnswers; // OK when true
+    QStringList confirmations;       // the texts asked about
 
     std::optional<QString> openFileName(QWidget*, const FileRequest& request) override
     {
@@ -44,6 +46,15 @@ public:
     }
     void message(QWidget*, const QString& text) override { messages.append(text); }
     void error(QWidget*, const QString& text) override { errors.append(text); }
+    bool confirm(QWidget*, const QString& text) override
+    {
+        confirmations.append(text);
+        if (confirmAnswers.empty())
+            return false;
+        const bool ok = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return ok;
+    }
 
 private:
     static std::optional<QString> next(std::deque<QString>& answers)

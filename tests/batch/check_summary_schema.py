@@ -20,10 +20,11 @@ jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
 
 
-def problems(path, chains, work):
+def problems(path, chains, work, warns):
     run = subprocess.run([program, "--quiet", "--chains", chains, "--summary", "-", path,
                           os.path.join(work, "report.txt")],
-                         capture_output=True, text=True, check=False)
+                         capture_output=True, text=True, check=False,
+                         env=dict(os.environ, LC_ALL="C.UTF-8"))
     if run.returncode != 0:
         return [f"exit {run.returncode}: {run.stderr.strip()}"]
     summary = json.loads(run.stdout)
@@ -31,21 +32,25 @@ def problems(path, chains, work):
              for e in validator.iter_errors(summary)]
     if summary["main_run"]["chains"] != int(chains):
         found.append(f"main_run/chains is {summary['main_run']['chains']}")
+    if ("warnings" in summary) != warns:
+        found.append("warnings " + ("missing" if warns else "where no number was misread"))
     return found
 
 
 with tempfile.TemporaryDirectory() as work:
-    # The example file, three observations (moments that do not exist: nulls) and data
-    # far from 0 (the standardised path).
+    # The example file, three observations (moments that do not exist: nulls), data far
+    # from 0 (the standardised path) and decimal commas read as group separators (warnings).
     data = {"example": os.path.join(source, "examples", "sample-data.txt")}
-    for name, values in {"three": [1, 2, 4], "offset": [1e9 + i / 10 for i in range(1, 10)]}.items():
+    for name, values in {"three": [1, 2, 4], "offset": [1e9 + i / 10 for i in range(1, 10)],
+                         "commas": ["51,26", "52.5", "1,5", "49"]}.items():
         data[name] = os.path.join(work, name + ".txt")
         with open(data[name], "w", encoding="ascii", newline="") as f:
-            f.write("data\r\n/\r\n" + "".join(f"{v!r}\r\n" for v in values) + "/\r\n")
+            f.write("data\r\n/\r\n" + "".join((v if isinstance(v, str) else repr(v)) + "\r\n"
+                                              for v in values) + "/\r\n")
     passed = failed = 0
     for name, path in data.items():
         for chains in ("1", "3"):
-            found = problems(path, chains, work)
+            found = problems(path, chains, work, name == "commas")
             for p in found:
                 print(f"{name}, {chains} chains: {p}")
             failed += bool(found)
