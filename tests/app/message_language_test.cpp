@@ -86,6 +86,26 @@ private slots:
             QVERIFY(!QFile::exists(report));
         }
     }
+
+    void theQuestionOfAMisreadNumberIsPoliteJapanese()
+    {
+        const QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("comma.txt"));
+        QVERIFY(writeFile(data, "/\r\n51,26\r\n49.5\r\n50.25\r\n/\r\n"));
+        test::ScriptedDialogs dialogs;
+        dialogs.openAnswers = {data};
+        dialogs.confirmAnswers = {false};
+        MyForm form(dialogs);
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("buttonGO")), Qt::LeftButton);
+        // ja_JP groups digits with ",".
+        QCOMPARE(dialogs.confirmations,
+                 QStringList{data + QStringLiteral(" の 2 行目の数値 \"51,26\" は、この数値の書式では \",\" が"
+                                                   "桁区切りのため、5126 として読み込みました。\n\n読み込んだ"
+                                                   "とおりに分析する場合は「OK」を、何も書き込まずに中止する"
+                                                   "場合は「キャンセル」を選んでください。")});
+        QVERIFY(dialogs.saveRequests.empty());
+    }
 };
 
 QTEST_MAIN(MessageLanguageTest)
