@@ -122,10 +122,13 @@ int countObservations(TextLineReader& reader)
                             std::to_string(separatorLine) + " has no closing separator line");
 }
 
-std::vector<double> readObservations(const std::string& path, std::size_t n,
+namespace {
+
+std::vector<double> readCountedLines(TextLineReader& reader, std::size_t n,
                                      const RegionalSymbols& symbols)
 {
-    TextLineReader reader(path);
+    const std::string& path = reader.path();
+    reader.rewind();
     skipHeader(reader, "the file changed while it was read: its separator line is gone");
     std::vector<double> x;
     std::string line;
@@ -156,16 +159,39 @@ std::vector<double> readObservations(const std::string& path, std::size_t n,
                                              : quoted(line) + " is not a number");
         }
     }
+    char first = 0;
+    if (!reader.skipLine(first) || !startsSeparatorLine(first))
+        throw DataFileError(path, 0,
+                            "the file changed while it was read: no separator line follows "
+                            "observation " + std::to_string(n));
     return x;
 }
 
-std::vector<double> loadObservations(TextLineReader& firstReader, const RegionalSymbols& symbols)
+} // namespace
+
+std::vector<double> readObservations(TextLineReader& reader, std::size_t n,
+                                     const RegionalSymbols& symbols)
 {
-    const std::string path = firstReader.path();
+    std::vector<double> x;
     try {
-        const int n = countObservations(firstReader);
-        firstReader.close();
-        return readObservations(path, static_cast<std::size_t>(n), symbols);
+        x = readCountedLines(reader, n, symbols);
+    } catch (const DataFileError&) {
+        // A line that is no number may be a line that was written meanwhile: that says more.
+        reader.checkUnchanged();
+        throw;
+    }
+    reader.checkUnchanged();
+    return x;
+}
+
+std::vector<double> loadObservations(TextLineReader& reader, const RegionalSymbols& symbols)
+{
+    const std::string path = reader.path();
+    try {
+        const int n = countObservations(reader);
+        std::vector<double> x = readObservations(reader, static_cast<std::size_t>(n), symbols);
+        reader.close();
+        return x;
     } catch (const std::bad_alloc&) {
         throw DataFileError(path, 0, "not enough memory to read the observations");
     }

@@ -15,15 +15,17 @@ bool isSeparatorLine(const std::string& line) noexcept;
 // up to the second. Throws DataFileError when a separator line is missing.
 int countObservations(TextLineReader& reader);
 
-// Reading pass: opens the file anew, skips the header and converts the next n lines.
-// Throws DataFileError naming the line that is no number, or that the file changed since
-// the counting pass. Holds no more than the observations read so far and one line.
-std::vector<double> readObservations(const std::string& path, std::size_t n,
+// Reading pass: goes back to the start of the file through the reader that counted, skips
+// the header, converts the next n lines and checks that the closing separator line follows
+// them. Throws DataFileError naming the line that is no number, or saying that the file
+// changed since it was opened. Holds no more than the observations read so far and one line.
+std::vector<double> readObservations(TextLineReader& reader, std::size_t n,
                                      const RegionalSymbols& symbols = RegionalSymbols::user());
 
-// Both passes: counts on the reader that the caller opened, closes it, then reads. Running
-// out of memory is a DataFileError too, which says so.
-std::vector<double> loadObservations(TextLineReader& firstReader,
+// Both passes through the one descriptor of the reader that the caller opened, which is
+// closed once the file has been read and found unchanged. Running out of memory is a
+// DataFileError too, which says so.
+std::vector<double> loadObservations(TextLineReader& reader,
                                      const RegionalSymbols& symbols = RegionalSymbols::user());
 
 } // namespace Korvane

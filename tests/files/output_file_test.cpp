@@ -87,6 +87,7 @@ TEST(OutputFile, AnInterruptedFileIsRemovedFromTheSignalHandlerRecord)
     OutputFile file(path);
     put(file, "new\n");
     EXPECT_EQ(unfinished::removeFromSignalHandler(), unfinished::Outcome::removed);
+    unfinished::resumeAfterSignal();
     EXPECT_EQ(namesIn(dir), std::set<std::string>{"r.txt"});
     EXPECT_EQ(readBytes(path), "old\n");
 }
@@ -102,6 +103,7 @@ TEST(OutputFile, EveryFileBeingWrittenAtOnceIsRemovedFromTheSignalHandlerRecord)
     put(summary, "{}");
     summary.publish();
     EXPECT_EQ(unfinished::removeFromSignalHandler(), unfinished::Outcome::removed);
+    unfinished::resumeAfterSignal();
     EXPECT_EQ(namesIn(dir), (std::set<std::string>{"r.txt", "s.json"}));
     EXPECT_EQ(readBytes(dir.file("r.txt")), "old\n");
 }
