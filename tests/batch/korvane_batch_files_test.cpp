@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <sys/mount.h>
@@ -136,6 +137,157 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         }
         EXPECT_EQ(after, before);
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    }
+}
+
+// The example file's report, as the program writes it for the data file at `data`.
+std::string exampleReport(const fs::path& data)
+{
+    std::string report = readBytes(std::string(KORVANE_SOURCE_DIR) + "/tests/batch/sample-data-report.txt");
+    const std::string placeholder = "@DATA_FILE@";
+    report.replace(report.find(placeholder), placeholder.size(), fs::canonical(data).string());
+    return report;
+}
+
+// One folder mounted on another while it lives, where the system lets this process mount.
+class BindMount {
+public:
+    BindMount(const fs::path& from, const fs::path& to) : to_(to)
+    {
+        mounted_ = ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount()
+    {
+        if (mounted_)
+            ::umount(to_.c_str());
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path to_;
+    bool mounted_ = false;
+};
+
+TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs)
+{
+    enum class Needs { nothing, bindMount, noNewFile, preload, pictures };
+    // What a file that changes must hold afterwards.
+    enum class Holds { report, earlierThenReport, nothing, summary };
+    struct Case {
+        const char* name;
+        std::string command; // shell words run in the folder; B stands for the program
+        int status;
+        std::string message; // a part of what the program said
+        std::map<std::string, Holds> changed;
+        Needs needs = Needs::nothing;
+    };
+    const std::string refused = "; nothing was written";
+    const Case cases[] = {
+        {"/dev/stdout appended to", "B d.txt /dev/stdout >> all.txt", 0, "/dev/stdout was saved.",
+         {{"all.txt", Holds::earlierThenReport}}},
+        {"/proc/self/fd/N appended to", "B d.txt /proc/self/fd/3 3>> all.txt", 0,
+         "/proc/self/fd/3 was saved.", {{"all.txt", Holds::earlierThenReport}}},
+        {"/dev/fd/1 on a new file", "B d.txt /dev/fd/1 > new.txt", 0, "/dev/fd/1 was saved.",
+         {{"new.txt", Holds::report}}},
+        {"a descriptor open for reading", "B d.txt /dev/fd/3 3< all.txt", 1,
+         "cannot create the report file /dev/fd/3: its descriptor 3 is open for reading only", {}},
+        {"- and /dev/stdout one file", "B --summary - d.txt /dev/stdout > out.json", 1,
+         "the summary file - is the same file as the report file /dev/stdout" + refused,
+         {{"out.json", Holds::nothing}}},
+        {"- on the data file", "B --summary - d2.txt r.txt 1<>d2.txt", 1,
+         "the summary file - is the same file as the data file d2.txt" + refused, {}},
+        {"- on a file of its own", "B --summary - d.txt r.txt > out.json", 0, "r.txt was saved.",
+         {{"out.json", Holds::summary}, {"r.txt", Holds::report}}},
+        {"one new file through a bind mount", "B --summary b/s.json d.txt a/s.json", 1,
+         "the summary file b/s.json is the same file as the report file a/s.json" + refused, {},
+         Needs::bindMount},
+        {"names that differ in case where case counts", "B --summary R.TXT d.txt r.txt", 0,
+         "R.TXT was saved.", {{"r.txt", Holds::report}, {"R.TXT", Holds::summary}}},
+        {"names that differ in case, both new", "B --summary S.JSON d.txt s.json", 0,
+         "S.JSON was saved.", {{"s.json", Holds::report}, {"S.JSON", Holds::summary}}},
+        {"standard error closed", "B d.txt r.txt 2>&-", 0, "r.txt was saved.",
+         {{"r.txt", Holds::report}}},
+        {"every standard descriptor closed", "B d.txt r.txt <&- >&- 2>&-", 0, "",
+         {{"r.txt", Holds::report}}},
+        {"an empty data file name", "B '' r.txt", 2, "DATA_FILE needs a file name, not an empty text", {}},
+        {"an empty report file name", "B d.txt ''", 2, "REPORT_FILE needs a file name, not an empty text", {}},
+        {"\"was saved.\" on a full standard output", "B d.txt r.txt > /dev/full", 1,
+         "cannot write \"r.txt was saved.\" to standard output: No space left on device",
+         {{"r.txt", Holds::report}}},
+        {"a folder that takes no new file", "B d.txt r.txt", 0, "r.txt was saved.",
+         {{"r.txt", Holds::report}}, Needs::noNewFile},
+        {"a folder that takes no new file, and a refused data file", "B all.txt r.txt", 1,
+         "no separator line", {}, Needs::noNewFile},
+        {"a folder's fsync failing after the rename", "B --summary s.json d.txt r.txt", 1,
+         "the report file r.txt was saved, but the system then reported: Input/output error",
+         {{"r.txt", Holds::report}, {"s.json", Holds::summary}}, Needs::preload},
+        {"a picture through /dev/stdout", "B --mu-picture /dev/stdout d.txt r.txt > m.bmp", 0,
+         "/dev/stdout was saved.", {{"r.txt", Holds::report}, {"m.bmp", Holds::nothing}},
+         Needs::pictures},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+#ifndef KORVANE_TEST_PICTURES
+        if (c.needs == Needs::pictures)
+            continue;
+#endif
+#ifdef __SANITIZE_ADDRESS__
+        if (c.needs == Needs::preload)
+            continue; // the sanitizer's runtime must be the first library
+#endif
+        TempDir dir;
+        const fs::path folder = dir.path() / "f";
+        fs::create_directories(folder / "a");
+        fs::create_directories(folder / "b");
+        fs::copy_file(exampleFile, folder / "d.txt");
+        fs::copy_file(exampleFile, folder / "d2.txt");
+        writeBytes((folder / "r.txt").string(), "an earlier report\r\n");
+        writeBytes((folder / "all.txt").string(), "earlier\n");
+        const BindMount bind(folder / "a", folder / "b");
+        if (c.needs == Needs::bindMount && !bind.mounted()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": no bind mount here\n";
+            continue;
+        }
+        std::string program = testing::batchCommand() + " --quiet";
+        if (c.needs == Needs::preload)
+            program = "env LD_PRELOAD=" + quoted(KORVANE_FAILING_FOLDER_SYNC) + " " + program;
+        if (c.needs == Needs::noNewFile) {
+            // Root may make a file in any folder: the run is another user's, who owns the report.
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown((folder / "r.txt").c_str(), 65534, 65534), 0);
+                program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+            } else {
+                fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+            }
+        }
+        auto before = snapshot(folder);
+        std::string command = c.command;
+        command.replace(command.find('B'), 1, program);
+        const Outcome run = testing::runShell("(cd " + quoted(folder.string()) + " && timeout 60 " + command + ") 2>&1");
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        const std::string report = exampleReport(folder / (c.command.find("d2.txt") != std::string::npos ? "d2.txt" : "d.txt"));
+        auto after = snapshot(folder);
+        for (const auto& [name, holds] : c.changed) {
+            const std::string bytes = after[name];
+            switch (holds) {
+            case Holds::report: EXPECT_EQ(bytes, report) << name; break;
+            case Holds::earlierThenReport: EXPECT_EQ(bytes, "earlier\n" + report) << name; break;
+            case Holds::nothing: EXPECT_EQ(bytes.empty(), name != "m.bmp") << name; break;
+            case Holds::summary:
+                EXPECT_TRUE(bytes.starts_with("{") && bytes.ends_with("}\n")) << name << ": " << bytes.substr(0, 80);
+                break;
+            }
+            after.erase(name);
+            before.erase(name);
+        }
+        // Everything else byte for byte as it was, and no hidden file left behind.
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(hiddenFiles(folder / "a").empty());
     }
 }
 
