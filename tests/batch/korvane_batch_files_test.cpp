@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -289,6 +290,70 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
         EXPECT_EQ(after, before);
         EXPECT_TRUE(hiddenFiles(folder / "a").empty());
     }
+}
+
+TEST(KorvaneBatchFiles, AReportNameAsLongAsTheSystemAllowsIsSaved)
+{
+    TempDir dir;
+    const fs::path data = dir.path() / "d.txt";
+    fs::copy_file(exampleFile, data);
+    // A path of 4095 bytes, the longest the system takes, through folders of 200 bytes.
+    fs::path deep = fs::canonical(dir.path());
+    while (deep.string().size() + 1 + 200 + 1 + 255 <= 4095) {
+        deep /= std::string(200, 'f');
+        fs::create_directory(deep);
+    }
+    const std::size_t rest = 4095 - deep.string().size() - 1;
+    if (rest > 255) {
+        deep /= std::string(rest - 255 - 1, 'g');
+        fs::create_directory(deep);
+    }
+    std::string japanese; // 85 characters of three bytes: 255 bytes
+    for (int i = 0; i < 85; ++i)
+        japanese += "\xE3\x83\x87";
+    struct Case {
+        const char* name;
+        fs::path report;
+    } const cases[] = {
+        {"a name of 255 bytes", dir.path() / (std::string(251, 'n') + ".txt")},
+        {"a name of 255 bytes in UTF-8", dir.path() / japanese},
+        {"a path of 4095 bytes", deep / std::string(4095 - deep.string().size() - 1, 'n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool existing : {false, true}) {
+            if (existing)
+                writeBytes(c.report.string(), "an earlier report\r\n");
+            const Outcome run = testing::runBatch("--quiet " + quoted(data.string()) + " " + quoted(c.report.string()));
+            EXPECT_EQ(run.status, 0) << run.output.substr(0, 300);
+            EXPECT_EQ(readBytes(c.report.string()), exampleReport(data));
+            EXPECT_TRUE(hiddenFiles(c.report.parent_path()).empty());
+        }
+    }
+    EXPECT_EQ(fs::path(cases[2].report).string().size(), 4095u);
+}
+
+TEST(KorvaneBatchFiles, ADataFileThatChangesWhileItIsReadIsRefused)
+{
+    TempDir dir;
+    const std::string data = dir.file("d.txt");
+    writeBytes(data, manyObservations(2'000'000)); // long enough to be read for a while
+    const std::string report = dir.file("r.txt");
+    writeBytes(report, "an earlier report\r\n");
+    const std::string log = dir.file("log");
+    const pid_t pid = testing::startBatch("--quiet " + quoted(data) + " " + quoted(report), log);
+    ASSERT_GT(pid, 0);
+    // Lines added after the data section all the while: the file the run opened is not the
+    // file it ends with.
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        std::ofstream(data, std::ios::app) << "after the data\r\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << readBytes(log);
+    EXPECT_EQ(readBytes(log), "korvane-batch: " + data + ": the file changed while it was read\n");
+    EXPECT_EQ(readBytes(report), "an earlier report\r\n");
+    EXPECT_TRUE(hiddenFiles(dir.path()).empty());
 }
 
 // A small tmpfs over a folder while it lives, where the system lets this process mount one.
