@@ -356,6 +356,105 @@ TEST(KorvaneBatchFiles, ADataFileThatChangesWhileItIsReadIsRefused)
     EXPECT_TRUE(hiddenFiles(dir.path()).empty());
 }
 
+#ifdef KORVANE_CASE_FOLDING_FS
+// The test's FUSE file system where case does not count, mounted on a folder while it lives.
+class CaseFoldingMount {
+public:
+    CaseFoldingMount(const fs::path& backing, const fs::path& mountPoint) : mountPoint_(mountPoint)
+    {
+        fs::create_directories(backing);
+        fs::create_directories(mountPoint);
+        const std::string program = KORVANE_CASE_FOLDING_FS;
+        const char* argv[] = {program.c_str(), backing.c_str(), mountPoint.c_str(), nullptr};
+        if (::access("/dev/fuse", R_OK | W_OK) != 0 ||
+            posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            return;
+        struct stat parent {};
+        ::stat(mountPoint.parent_path().c_str(), &parent);
+        for (int i = 0; i < 500 && !mounted_; ++i) {
+            struct stat status {};
+            mounted_ = ::stat(mountPoint.c_str(), &status) == 0 && status.st_dev != parent.st_dev;
+            if (!mounted_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+        }
+    }
+    ~CaseFoldingMount()
+    {
+        if (mounted_ && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0)
+            testing::runShell("fusermount3 -u " + quoted(mountPoint_.string()));
+        if (pid_ > 0) {
+            if (!mounted_)
+                ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    CaseFoldingMount(const CaseFoldingMount&) = delete;
+    CaseFoldingMount& operator=(const CaseFoldingMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path mountPoint_;
+    pid_t pid_ = -1;
+    bool mounted_ = false;
+};
+#endif
+
+TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
+{
+#ifndef KORVANE_CASE_FOLDING_FS
+    GTEST_SKIP() << "built without FUSE 3";
+#else
+    TempDir dir;
+    const CaseFoldingMount mount(dir.path() / "backing", dir.path() / "f");
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE file system can be mounted here";
+    const fs::path folder = dir.path() / "f";
+    fs::copy_file(exampleFile, folder / "d.txt");
+    writeBytes((folder / "r.txt").string(), "an earlier report\r\n");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string message;
+        bool pictures = false;
+    } const cases[] = {
+        {"an existing report in other letters", "--summary R.TXT d.txt r.txt", 1,
+         "the summary file R.TXT is the same file as the report file r.txt; nothing was written"},
+        {"two new files in other letters", "--summary S.JSON d.txt s.json", 1,
+         "the summary file S.JSON is the same file as the report file s.json; nothing was written"},
+        {"a picture in other letters", "--sgm-picture R.TXT d.txt r.txt", 1,
+         "the sgm picture R.TXT is the same file as the report file r.txt; nothing was written", true},
+        {"the data in other letters", "D.TXT d.txt", 1,
+         "the report file d.txt is the same file as the data file D.TXT; nothing was written"},
+        {"files of their own", "--summary s.json d.txt r.txt", 0, "s.json was saved."},
+    };
+    for (const Case& c : cases) {
+#ifndef KORVANE_TEST_PICTURES
+        if (c.pictures)
+            continue;
+#endif
+        SCOPED_TRACE(c.name);
+        auto before = snapshot(folder);
+        const Outcome run = testing::runShell("cd " + quoted(folder.string()) + " && " + testing::batchCommand() +
+                                              " --quiet " + c.arguments + " 2>&1");
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        auto after = snapshot(folder);
+        if (c.status == 0) {
+            EXPECT_EQ(after["r.txt"], exampleReport(folder / "d.txt"));
+            EXPECT_TRUE(after.erase("s.json"));
+            after.erase("r.txt");
+            before.erase("r.txt");
+        }
+        EXPECT_EQ(after, before);
+    }
+#endif
+}
+
 // A small tmpfs over a folder while it lives, where the system lets this process mount one.
 class SmallDisk {
 public:
