@@ -96,6 +96,11 @@ OutputFile::OutputFile(const std::string& path) : target_(findOutputTarget(path)
     }
     name_ = baseOf(target_.path);
     openFolder();
+    // Said now rather than when the complete file is to be renamed.
+    if (name_.size() > nameLimit(folder_)) {
+        discard();
+        throw OutputFileError(std::strerror(ENAMETOOLONG));
+    }
     const int error = createTemporary();
     if (error == 0) {
         if (target_.kind == OutputTarget::Kind::regular)
