@@ -12,8 +12,8 @@
 #include "batch/saved_message.h"
 #include "batch/summary_outputs.h"
 #include "common/beside.h"
-#include "common/posterior_store.h"
 #include "common/message_text.h"
+#include "common/posterior_store.h"
 #include "files/file_identity.h"
 
 #include <array>
