@@ -2,6 +2,7 @@
 
 #include "analysis/data_file_error.h"
 #include "analysis/number_parse.h"
+#include "common/message_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -161,9 +162,11 @@ std::vector<double> readCountedLines(TextLineReader& reader, std::size_t n,
     }
     char first = 0;
     if (!reader.skipLine(first) || !startsSeparatorLine(first))
-        throw DataFileError(path, 0,
-                            "the file changed while it was read: no separator line follows "
-                            "observation " + std::to_string(n));
+        throw DataFileError(
+            path, 0,
+            fillMessage(translate("the file changed while it was read: no separator line follows "
+                                  "observation %1"),
+                        {std::to_string(n)}));
     return x;
 }
 

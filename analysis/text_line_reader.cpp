@@ -2,6 +2,7 @@
 
 #include "analysis/cp932_converter.h"
 #include "analysis/data_file_error.h"
+#include "common/message_text.h"
 
 #include <cerrno>
 #include <climits>
@@ -433,7 +434,7 @@ void TextLineReader::checkUnchanged() const
                            now.st_mtim.tv_nsec == r.opened.st_mtim.tv_nsec &&
                            ::stat(r.path.c_str(), &named) == 0 && sameFile(named);
     if (!unchanged)
-        throw DataFileError(r.path, 0, "the file changed while it was read");
+        throw DataFileError(r.path, 0, translate("the file changed while it was read"));
 }
 
 int TextLineReader::lineNumber() const noexcept
