@@ -2,6 +2,7 @@
 
 #include "analysis/data_file_error.h"
 #include "analysis/number_parse.h"
+#include "common/message_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -122,10 +123,13 @@ int countObservations(TextLineReader& reader)
                             std::to_string(separatorLine) + " has no closing separator line");
 }
 
-ObservationsRead readObservations(const std::string& path, std::size_t n,
+namespace {
+
+ObservationsRead readCountedLines(TextLineReader& reader, std::size_t n,
                                   const RegionalSymbols& symbols)
 {
-    TextLineReader reader(path);
+    const std::string& path = reader.path();
+    reader.rewind();
     skipHeader(reader, "the file changed while it was read: its separator line is gone");
     ObservationsRead read;
     std::vector<double>& x = read.values;
@@ -161,16 +165,41 @@ ObservationsRead readObservations(const std::string& path, std::size_t n,
                                              : quoted(line) + " is not a number");
         }
     }
+    char first = 0;
+    if (!reader.skipLine(first) || !startsSeparatorLine(first))
+        throw DataFileError(
+            path, 0,
+            fillMessage(translate("the file changed while it was read: no separator line follows "
+                                  "observation %1"),
+                        {std::to_string(n)}));
     return read;
 }
 
-ObservationsRead loadObservations(TextLineReader& firstReader, const RegionalSymbols& symbols)
+} // namespace
+
+ObservationsRead readObservations(TextLineReader& reader, std::size_t n,
+                                  const RegionalSymbols& symbols)
 {
-    const std::string path = firstReader.path();
+    ObservationsRead x;
     try {
-        const int n = countObservations(firstReader);
-        firstReader.close();
-        return readObservations(path, static_cast<std::size_t>(n), symbols);
+        x = readCountedLines(reader, n, symbols);
+    } catch (const DataFileError&) {
+        // A line that is no number may be a line that was written meanwhile: that says more.
+        reader.checkUnchanged();
+        throw;
+    }
+    reader.checkUnchanged();
+    return x;
+}
+
+ObservationsRead loadObservations(TextLineReader& reader, const RegionalSymbols& symbols)
+{
+    const std::string path = reader.path();
+    try {
+        const int n = countObservations(reader);
+        ObservationsRead x = readObservations(reader, static_cast<std::size_t>(n), symbols);
+        reader.close();
+        return x;
     } catch (const std::bad_alloc&) {
         throw DataFileError(path, 0, "not enough memory to read the observations");
     }

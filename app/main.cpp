@@ -1,4 +1,5 @@
 #include "app/my_form.h"
+#include "files/standard_descriptors.h"
 
 #include <QApplication>
 
@@ -6,6 +7,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before Qt opens anything that could take the place of a closed standard descriptor.
+    Korvane::openClosedStandardDescriptors();
     // Qt reads its own options from the command line; the program reads nothing.
     QApplication application(argc, argv);
     // A FIFO whose reader has gone is a failed write with a message, not the end.

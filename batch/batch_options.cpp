@@ -1,5 +1,6 @@
 #include "batch/batch_options.h"
 
+#include "common/message_text.h"
 #include "common/version.h"
 
 #include <CLI/CLI.hpp>
@@ -68,6 +69,9 @@ std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<
         return "--summary and --draws cannot both go to standard output";
     if (files.size() != 2)
         return "expected DATA_FILE and REPORT_FILE";
+    if (files[0].empty() || files[1].empty())
+        return translate(files[0].empty() ? "DATA_FILE needs a file name, not an empty text"
+                                          : "REPORT_FILE needs a file name, not an empty text");
     o.dataFile = files[0];
     o.reportFile = files[1];
     return {};

@@ -3,6 +3,7 @@
 #include "batch/batch_run.h"
 #include "batch/interrupt_handlers.h"
 #include "batch/terminal_progress.h"
+#include "files/standard_descriptors.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +40,7 @@ int printText(const std::string& text)
 
 int main(int argc, char** argv)
 try {
+    Korvane::openClosedStandardDescriptors();
     using namespace Korvane::batch;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLine command = parseCommandLine(args);

@@ -1,5 +1,6 @@
 #include "batch/summary_output_file.h"
 
+#include "common/message_text.h"
 #include "files/output_file_error.h"
 
 #include <cerrno>
@@ -55,6 +56,10 @@ void SummaryOutputFile::close()
     try {
         file_->publish();
         file_->close();
+    } catch (const SavedFileError& e) {
+        throw std::runtime_error(fillMessage(
+            translate("the %1 file %2 was saved, but the system then reported: %3"),
+            {what_, path_, e.what()}));
     } catch (const OutputFileError& e) {
         fail("write", e.what());
     }
