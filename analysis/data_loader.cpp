@@ -124,10 +124,13 @@ int countObservations(TextLineReader& reader)
                                     {std::to_string(separatorLine)}));
 }
 
-ObservationsRead readObservations(const std::string& path, std::size_t n,
+namespace {
+
+ObservationsRead readCountedLines(TextLineReader& reader, std::size_t n,
                                   const RegionalSymbols& symbols)
 {
-    TextLineReader reader(path);
+    const std::string& path = reader.path();
+    reader.rewind();
     skipHeader(reader, KORVANE_NOOP_TRANSLATE("the file changed while it was read: its separator line is gone"));
     ObservationsRead read;
     std::vector<double>& x = read.values;
@@ -163,16 +166,41 @@ ObservationsRead readObservations(const std::string& path, std::size_t n,
                                              : fillMessage(translate("%1 is not a number"), {quoted(line)}));
         }
     }
+    char first = 0;
+    if (!reader.skipLine(first) || !startsSeparatorLine(first))
+        throw DataFileError(
+            path, 0,
+            fillMessage(translate("the file changed while it was read: no separator line follows "
+                                  "observation %1"),
+                        {std::to_string(n)}));
     return read;
 }
 
-ObservationsRead loadObservations(TextLineReader& firstReader, const RegionalSymbols& symbols)
+} // namespace
+
+ObservationsRead readObservations(TextLineReader& reader, std::size_t n,
+                                  const RegionalSymbols& symbols)
 {
-    const std::string path = firstReader.path();
+    ObservationsRead x;
     try {
-        const int n = countObservations(firstReader);
-        firstReader.close();
-        return readObservations(path, static_cast<std::size_t>(n), symbols);
+        x = readCountedLines(reader, n, symbols);
+    } catch (const DataFileError&) {
+        // A line that is no number may be a line that was written meanwhile: that says more.
+        reader.checkUnchanged();
+        throw;
+    }
+    reader.checkUnchanged();
+    return x;
+}
+
+ObservationsRead loadObservations(TextLineReader& reader, const RegionalSymbols& symbols)
+{
+    const std::string path = reader.path();
+    try {
+        const int n = countObservations(reader);
+        ObservationsRead x = readObservations(reader, static_cast<std::size_t>(n), symbols);
+        reader.close();
+        return x;
     } catch (const std::bad_alloc&) {
         throw DataFileError(path, 0, translate("not enough memory to read the observations"));
     }

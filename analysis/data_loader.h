@@ -24,15 +24,17 @@ struct ObservationsRead {
     std::optional<MisreadNumber> firstMisread;
 };
 
-// Reading pass: opens the file anew, skips the header and converts the next n lines.
-// Throws DataFileError naming the line that is no number, or that the file changed since
-// the counting pass. Holds no more than the observations read so far and one line.
-ObservationsRead readObservations(const std::string& path, std::size_t n,
-                                     const RegionalSymbols& symbols = RegionalSymbols::user());
+// Reading pass: goes back to the start of the file through the reader that counted, skips
+// the header, converts the next n lines and checks that the closing separator line follows
+// them. Throws DataFileError naming the line that is no number, or saying that the file
+// changed since it was opened. Holds no more than the observations read so far and one line.
+ObservationsRead readObservations(TextLineReader& reader, std::size_t n,
+                                  const RegionalSymbols& symbols = RegionalSymbols::user());
 
-// Both passes: counts on the reader that the caller opened, closes it, then reads. Running
-// out of memory is a DataFileError too, which says so.
-ObservationsRead loadObservations(TextLineReader& firstReader,
+// Both passes through the one descriptor of the reader that the caller opened, which is
+// closed once the file has been read and found unchanged. Running out of memory is a
+// DataFileError too, which says so.
+ObservationsRead loadObservations(TextLineReader& reader,
                                      const RegionalSymbols& symbols = RegionalSymbols::user());
 
 } // namespace Korvane

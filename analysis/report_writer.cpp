@@ -1,6 +1,7 @@
 #include "analysis/report_writer.h"
 
 #include "analysis/cp932_converter.h"
+#include "common/message_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 #include "files/unfinished_file.h"
@@ -223,6 +224,9 @@ void ReportWriter::publish()
     impl_->requireOpen();
     impl_->flush();
     try {
+        // From here on the old report is being overwritten.
+        if (impl_->file->overwritesInPlace())
+            unfinished::reportWrittenInPlace();
         impl_->file->publish();
         unfinished::reportPublished();
     } catch (const OutputFileError& e) {
@@ -241,6 +245,10 @@ void ReportWriter::close()
     impl_->fd = -1;
     try {
         impl_->file->close();
+    } catch (const SavedFileError& e) {
+        throw ReportSavedError(fillMessage(
+            translate("the report file %1 was saved, but the system then reported: %2"),
+            {impl_->path, e.what()}));
     } catch (const OutputFileError& e) {
         throw ReportWriteError(failure("write", impl_->path, e.what()));
     }
@@ -264,6 +272,11 @@ bool ReportWriter::isPublished() const noexcept
 bool ReportWriter::isInPlace() const noexcept
 {
     return impl_->file && impl_->file->isInPlace();
+}
+
+bool ReportWriter::overwritesInPlace() const noexcept
+{
+    return impl_->file && impl_->file->overwritesInPlace();
 }
 
 const std::string& ReportWriter::path() const noexcept

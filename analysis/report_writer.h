@@ -15,10 +15,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The report is complete and in place, but the system reported a failure afterwards.
+class ReportSavedError : public ReportWriteError {
+public:
+    using ReportWriteError::ReportWriteError;
+};
+
 // The open report file: one line at a time, Shift-JIS without byte-order mark, CR LF
 // after every line; characters that Shift-JIS cannot hold are written as "?". An existing
 // report stays as it is until publish(): the lines go to a new file beside it, which then
-// replaces it whole (a device or FIFO is written in place).
+// replaces it whole (a device or FIFO is written in place; an existing report in a folder
+// that takes no new file is held in memory and written over it).
 class ReportWriter {
 public:
     // Opens the new file. Throws ReportWriteError.
@@ -40,15 +47,19 @@ public:
     // its path; later lines are appended to it. Throws ReportWriteError.
     void publish();
     // Publishes if that has not been done, flushes and closes; throws ReportWriteError
-    // when anything was not written.
+    // when anything was not written, ReportSavedError when the system reported a failure
+    // once the report was in place.
     void close();
     // Closes, and removes the report when it was not published; ignores errors.
     void discard() noexcept;
 
     bool isOpen() const noexcept;
     bool isPublished() const noexcept;
-    // A device or FIFO, which has no earlier report to keep.
+    // A device or FIFO, which has no earlier report to keep, or a report being written over
+    // in place.
     bool isInPlace() const noexcept;
+    // An existing report written over in place, its folder taking no new file.
+    bool overwritesInPlace() const noexcept;
     const std::string& path() const noexcept;
     // The symbols that every number of this report is written with.
     const RegionalSymbols& symbols() const noexcept;

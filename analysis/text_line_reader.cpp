@@ -46,6 +46,7 @@ std::string systemReason(int error)
 struct TextLineReader::Impl {
     std::string path;
     int fd = -1;
+    struct stat opened {};
     std::vector<char> bytes = std::vector<char>(chunkSize);
     std::size_t pos = 0;
     std::size_t end = 0;
@@ -358,8 +359,8 @@ TextLineReader::TextLineReader(std::string path) : impl_(std::make_unique<Impl>(
     if (fd < 0)
         throw DataFileError(impl_->path, 0, fillMessage(translate("cannot be opened: %1"), {systemReason(errno)}));
     impl_->fd = fd;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
+    const struct stat& status = impl_->opened;
+    if (::fstat(fd, &impl_->opened) != 0) {
         const int error = errno;
         close();
         throw DataFileError(impl_->path, 0, fillMessage(translate("cannot be opened: %1"), {systemReason(error)}));
@@ -398,6 +399,42 @@ bool TextLineReader::skipLine(char& first)
     if (impl_->fd < 0)
         return false;
     return impl_->byteOriented() ? impl_->skipByteLine(first) : impl_->skipWideLine(first);
+}
+
+void TextLineReader::rewind()
+{
+    Impl& r = *impl_;
+    if (r.fd < 0)
+        throw DataFileError(r.path, 0, fillMessage(translate("cannot be read: %1"), {systemReason(EBADF)}));
+    if (::lseek(r.fd, 0, SEEK_SET) != 0)
+        throw DataFileError(r.path, 0, fillMessage(translate("cannot be read: %1"), {systemReason(errno)}));
+    r.pos = 0;
+    r.end = 0;
+    r.endOfFile = false;
+    r.afterCarriageReturn = false;
+    r.lineNumber = 0;
+    r.units.clear();
+    r.unitPos = 0;
+    r.decoderFlushed = false;
+    r.encoding = Encoding::cp932;
+    r.detectEncoding();
+}
+
+void TextLineReader::checkUnchanged() const
+{
+    const Impl& r = *impl_;
+    const auto sameFile = [&](const struct stat& now) {
+        return now.st_dev == r.opened.st_dev && now.st_ino == r.opened.st_ino;
+    };
+    struct stat now {};
+    struct stat named {};
+    const bool unchanged = r.fd >= 0 && ::fstat(r.fd, &now) == 0 && sameFile(now) &&
+                           now.st_size == r.opened.st_size &&
+                           now.st_mtim.tv_sec == r.opened.st_mtim.tv_sec &&
+                           now.st_mtim.tv_nsec == r.opened.st_mtim.tv_nsec &&
+                           ::stat(r.path.c_str(), &named) == 0 && sameFile(named);
+    if (!unchanged)
+        throw DataFileError(r.path, 0, translate("the file changed while it was read"));
 }
 
 int TextLineReader::lineNumber() const noexcept

@@ -26,6 +26,15 @@ public:
     // character when it is ASCII, else (and for an empty line) 0.
     bool skipLine(char& first);
 
+    // Goes back to the start of the file, through the same descriptor, so that a second
+    // pass reads the file that the first read even if another has taken its name. Throws
+    // DataFileError.
+    void rewind();
+
+    // Throws DataFileError "the file changed while it was read" when the file is no longer
+    // as it was opened (its size or modification time) or its path now names another file.
+    void checkUnchanged() const;
+
     // 1-based number of the line last read; 0 before the first.
     int lineNumber() const noexcept;
     const std::string& path() const noexcept;

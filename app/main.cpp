@@ -1,6 +1,7 @@
 #include "app/my_form.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
+#include "files/standard_descriptors.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -10,6 +11,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before Qt opens anything that could take the place of a closed standard descriptor.
+    Korvane::openClosedStandardDescriptors();
     Korvane::startMessageLanguage();
     Korvane::setMessageReader(Korvane::MessageReader::desktop);
     // Qt reads its own options from the command line; the program reads nothing.

@@ -72,6 +72,9 @@ std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<
         return translate("--summary and --draws cannot both go to standard output");
     if (files.size() != 2)
         return translate("expected DATA_FILE and REPORT_FILE");
+    if (files[0].empty() || files[1].empty())
+        return files[0].empty() ? translate("DATA_FILE needs a file name, not an empty text")
+                                : translate("REPORT_FILE needs a file name, not an empty text");
     o.dataFile = files[0];
     o.reportFile = files[1];
     return {};

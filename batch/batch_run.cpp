@@ -9,6 +9,7 @@
 #include "analysis/text_line_reader.h"
 #include "batch/extra_chains.h"
 #include "batch/graph_beside.h"
+#include "batch/saved_message.h"
 #include "batch/summary_outputs.h"
 #include "common/beside.h"
 #include "common/message_text.h"
@@ -22,6 +23,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <unistd.h>
 #include <vector>
 
 namespace Korvane::batch {
@@ -40,6 +42,9 @@ struct Graph {
 std::string withWhatIsLeft(const std::string& failure, const std::optional<ReportWriter>& report,
                            const std::string& path)
 {
+    if (report && report->overwritesInPlace() && report->isInPlace())
+        return fillMessage(translate("%1; %2 was being written over in place and may be incomplete"),
+                           {failure, path});
     if (!report || report->isInPlace())
         return failure; // nothing was there to keep
     if (report->isPublished())
@@ -48,10 +53,22 @@ std::string withWhatIsLeft(const std::string& failure, const std::optional<Repor
     return fillMessage(translate("%1; %2 was left as it was"), {failure, path});
 }
 
-// "-" stands for standard output, which no other output can be.
-std::string fileName(const std::string& path)
+// "-" stands for the file that standard output is open on.
+NamedPath outputFile(std::string_view role, const std::string& path)
 {
-    return path == "-" ? std::string() : path;
+    return path == "-" ? NamedPath{role, path, STDOUT_FILENO} : NamedPath{role, path};
+}
+
+// An output that goes to the file on standard output leaves no room there for messages.
+bool standardOutputTaken(const BatchOptions& options)
+{
+    if (options.summaryFile == "-" || options.drawsFile == "-")
+        return true;
+    for (const std::string* path : {&options.reportFile, &options.muPicture, &options.sgmPicture,
+                                    &options.summaryFile, &options.drawsFile})
+        if (!path->empty() && isStandardOutputFile(*path))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -98,8 +115,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the report file"), options.reportFile},
                                  {KORVANE_NOOP_TRANSLATE("the mu picture"), options.muPicture},
                                  {KORVANE_NOOP_TRANSLATE("the sgm picture"), options.sgmPicture},
-                                 {KORVANE_NOOP_TRANSLATE("the summary file"), fileName(options.summaryFile)},
-                                 {KORVANE_NOOP_TRANSLATE("the draws file"), fileName(options.drawsFile)}};
+                                 outputFile(KORVANE_NOOP_TRANSLATE("the summary file"), options.summaryFile),
+                                 outputFile(KORVANE_NOOP_TRANSLATE("the draws file"), options.drawsFile)};
     if (const auto clash = findOutputClash(inputs, outputs)) {
         err << program << fillMessage(translate("%1; nothing was written"), {*clash}) << '\n';
         return 1;
@@ -107,7 +124,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
 
     std::optional<ReportWriter> report;
     // With a file on standard output, that stream holds the file alone.
-    std::ostream& messages = options.summaryFile == "-" || options.drawsFile == "-" ? err : out;
+    std::ostream& messages = standardOutputTaken(options) ? err : out;
     // Only the summary and the draws use the further chains.
     const bool summaryOutputs = !options.summaryFile.empty() || !options.drawsFile.empty();
     ExtraChains extraChains;
@@ -145,6 +162,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     AnalysisResult analysis;
     Drawing drawings[2];
     int status = 0;
+    bool analysed = false;
+    bool reportTold = false; // the report's fate was said with a failure
     try {
         report.emplace(options.reportFile);
         try {
@@ -159,6 +178,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             return 1;
         }
         reportPublished.set_value();
+        analysed = true;
 
         const std::array<GraphOutcome, 2> outcomes{muGraph.finish(graphs[0].store),
                                                    sgmGraph.finish(graphs[1].store)};
@@ -178,13 +198,20 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             if (graph.picturePath.empty())
                 continue;
             if (outcome.saveFailure.empty()) {
-                messages << graph.picturePath << " was saved.\n";
+                if (!tellSaved(messages, err, graph.picturePath))
+                    status = 1;
             } else {
                 err << program << outcome.saveFailure << '\n';
                 status = 1;
             }
         }
         report->close();
+    } catch (const ReportSavedError& e) {
+        err << program << e.what() << '\n';
+        if (!analysed)
+            return 1;
+        status = 1;
+        reportTold = true;
     } catch (const ReportWriteError& e) {
         err << program << withWhatIsLeft(e.what(), report, options.reportFile) << '\n';
         return 1;
@@ -195,7 +222,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             << '\n';
         return 1;
     }
-    messages << options.reportFile << " was saved.\n";
+    if (!reportTold && !tellSaved(messages, err, options.reportFile))
+        status = 1;
 
     if (summaryOutputs) {
         SummaryDraws draws;

@@ -5,6 +5,7 @@
 #include "batch/terminal_progress.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
+#include "files/standard_descriptors.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,6 +44,7 @@ int printText(const std::string& text)
 
 int main(int argc, char** argv)
 try {
+    Korvane::openClosedStandardDescriptors();
     using namespace Korvane::batch;
     Korvane::startMessageLanguage();
     const std::vector<std::string_view> args(argv + 1, argv + argc);

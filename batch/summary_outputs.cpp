@@ -3,6 +3,7 @@
 #include "analysis/draws_csv.h"
 #include "analysis/exact_posterior.h"
 #include "analysis/summary_json.h"
+#include "batch/saved_message.h"
 #include "batch/summary_output_file.h"
 #include "common/beside.h"
 #include "common/posterior_store.h"
@@ -117,8 +118,8 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
             SummaryOutputFile file(path, what, standardOutput);
             write(file);
             file.close();
-            if (path != "-")
-                messages << path << " was saved.\n";
+            if (path != "-" && !tellSaved(messages, err, path))
+                ok = false;
         } catch (const std::exception& e) {
             err << "korvane-batch: " << e.what() << '\n';
             ok = false;

@@ -1,12 +1,13 @@
 #include "files/file_identity.h"
 
 #include "common/message_text.h"
+#include "files/name_folding.h"
+#include "files/path_parts.h"
 #include "files/symlink_target.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -18,39 +19,57 @@ struct Inode {
     dev_t device;
     ino_t inode;
     bool characterDevice;
-    friend bool operator==(const Inode& a, const Inode& b) noexcept
-    {
-        return a.device == b.device && a.inode == b.inode;
-    }
 };
 
-// For a file that does not exist: its folder's real path and its name.
-using Location = std::string;
+// A file that does not exist: its folder, as the system knows it, and its name there.
+struct Entry {
+    dev_t device;
+    ino_t inode;
+    std::string folder; // as spelt, to ask the folder how it compares names
+    std::string name;
+};
 
-using Identity = std::variant<Inode, Location>;
+// A file whose folder does not exist either: nothing can be written there, so spelling is
+// as good as anything.
+using Spelling = std::string;
 
-Location locationOf(const std::string& path)
+using Identity = std::variant<Inode, Entry, Spelling>;
+
+Identity entryOf(const std::string& path)
 {
     const std::string target = symlinkTarget(path);
-    const auto slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr),
-                                                           &std::free);
-    if (real)
-        return std::string(real.get()) + "/" + name;
-    // A folder that does not exist either: nothing can be written there, so spelling is
-    // as good as anything.
+    const std::string folder = folderOf(target);
+    struct stat status {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &status) == 0)
+        return Entry{status.st_dev, status.st_ino, folder, baseOf(target)};
     std::error_code ignored;
     return std::filesystem::absolute(target, ignored).lexically_normal().string();
 }
 
-Identity identify(const std::string& path)
+Identity identify(const NamedPath& file)
 {
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0)
+    if (file.descriptor >= 0 ? ::fstat(file.descriptor, &status) == 0
+                             : ::stat(file.path.c_str(), &status) == 0)
         return Inode{status.st_dev, status.st_ino, S_ISCHR(status.st_mode)};
-    return locationOf(path);
+    return entryOf(file.path);
+}
+
+bool same(const Identity& a, const Identity& b)
+{
+    if (const auto* x = std::get_if<Inode>(&a)) {
+        const auto* y = std::get_if<Inode>(&b);
+        return y && x->device == y->device && x->inode == y->inode;
+    }
+    if (const auto* x = std::get_if<Entry>(&a)) {
+        const auto* y = std::get_if<Entry>(&b);
+        if (!y || x->device != y->device || x->inode != y->inode)
+            return false;
+        return x->name == y->name ||
+               (mayFoldToOne(x->name, y->name) && folderTakesForOne(x->folder, x->name, y->name));
+    }
+    const auto* y = std::get_if<Spelling>(&b);
+    return y && *y == std::get<Spelling>(a);
 }
 
 bool sharableDevice(const Identity& identity)
@@ -80,17 +99,26 @@ std::optional<std::string> findOutputClash(std::span<const NamedPath> inputs,
     std::vector<Seen> seen;
     for (const NamedPath& input : inputs)
         if (!input.path.empty())
-            seen.push_back({input, identify(input.path), true});
+            seen.push_back({input, identify(input), true});
     for (const NamedPath& output : outputs) {
         if (output.path.empty())
             continue;
-        Identity identity = identify(output.path);
+        Identity identity = identify(output);
         for (const Seen& other : seen)
-            if (other.identity == identity && (other.input || !sharableDevice(identity)))
+            if ((other.input || !sharableDevice(identity)) && same(other.identity, identity))
                 return clash(output, other.file);
         seen.push_back({output, std::move(identity), false});
     }
     return std::nullopt;
+}
+
+bool isStandardOutputFile(const std::string& path)
+{
+    struct stat out {};
+    struct stat file {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && !S_ISCHR(out.st_mode) &&
+           ::stat(path.c_str(), &file) == 0 && file.st_dev == out.st_dev &&
+           file.st_ino == out.st_ino;
 }
 
 } // namespace Korvane

@@ -5,20 +5,24 @@
 #include "files/path_parts.h"
 #include "files/unfinished_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Korvane {
 
 namespace {
 
 constexpr int attempts = 100;
-// Room in a file name (255 bytes) for the temporary file's dot and suffix.
-constexpr std::size_t maxBaseLength = 200;
+// The temporary name's dots and random letters besides the target's name.
+constexpr std::size_t addedLength = 10;
 
 std::string randomSuffix()
 {
@@ -27,72 +31,176 @@ std::string randomSuffix()
     // Pictures and the report may be made on several threads at once.
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string suffix(8, ' ');
+    std::string suffix(addedLength - 2, ' ');
     for (char& c : suffix)
         c = letters[pick(generator)];
     return suffix;
 }
 
-// Best effort: the folder entry of the rename reaches the disk too.
-void syncFolder(const std::string& folder) noexcept
+// The first `keep` bytes of a name, never cut inside a UTF-8 sequence (a file system that
+// stores names as Unicode would refuse half a character).
+std::string namePrefix(const std::string& name, std::size_t keep)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    keep = std::min(keep, name.size());
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return name.substr(0, keep);
+}
+
+// The longest name the folder takes, as its file system says.
+std::size_t nameLimit(int folder) noexcept
+{
+    const long limit = ::fpathconf(folder, _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// Errors of a folder that takes no new file, where an existing file may still be written.
+bool noNewFileAllowed(int error) noexcept
+{
+    return error == EACCES || error == EPERM;
+}
+
+// Writes all of [data, data + length) at the descriptor's offset; the system's error, or 0.
+int writeWhole(int fd, const char* data, std::size_t length) noexcept
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : ENOSPC;
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return 0;
 }
 
 } // namespace
 
 OutputFile::OutputFile(const std::string& path) : target_(findOutputTarget(path))
 {
-    if (target_.kind == OutputTarget::Kind::special) {
+    switch (target_.kind) {
+    case OutputTarget::Kind::special:
         fd_ = openInPlace(target_);
         return;
+    case OutputTarget::Kind::descriptor:
+        fd_ = duplicateForWriting(target_);
+        return;
+    case OutputTarget::Kind::regular:
+        // Renaming would replace a file that its permissions protect from writing.
+        if (::access(target_.path.c_str(), W_OK) != 0)
+            throw OutputFileError(std::strerror(errno));
+        break;
+    case OutputTarget::Kind::absent:
+        break;
     }
-    // Renaming would replace a file that its permissions protect from writing.
-    if (target_.kind == OutputTarget::Kind::regular && ::access(target_.path.c_str(), W_OK) != 0)
-        throw OutputFileError(std::strerror(errno));
-    createTemporary();
+    name_ = baseOf(target_.path);
+    openFolder();
+    // Said now rather than when the complete file is to be renamed.
+    if (name_.size() > nameLimit(folder_)) {
+        discard();
+        throw OutputFileError(std::strerror(ENAMETOOLONG));
+    }
+    const int error = createTemporary();
+    if (error == 0) {
+        if (target_.kind == OutputTarget::Kind::regular)
+            copyPermissions();
+        return;
+    }
+    if (target_.kind == OutputTarget::Kind::regular && noNewFileAllowed(error)) {
+        keepInMemory();
+        return;
+    }
+    discard();
+    if (error == EEXIST)
+        throw OutputFileError(translate("no unused name for a temporary file in its folder"));
+    if (target_.kind == OutputTarget::Kind::absent)
+        throw OutputFileError(std::strerror(error));
+    throw OutputFileError(
+        fillMessage(translate("no new file can be made in its folder to replace it: %1"), {std::strerror(error)}));
 }
 
-void OutputFile::createTemporary()
+void OutputFile::openFolder()
 {
-    const std::string prefix =
-        folderOf(target_.path) + "." + baseOf(target_.path).substr(0, maxBaseLength) + ".";
-    for (int i = 0; i < attempts; ++i) {
-        std::string name = prefix + randomSuffix();
-        // O_EXCL: never a file that another program has made, nor a link planted there.
-        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            temporary_ = std::move(name);
-            break;
-        }
-        if (errno == EEXIST)
-            continue;
-        if (target_.kind == OutputTarget::Kind::absent)
-            throw OutputFileError(std::strerror(errno));
-        throw OutputFileError(fillMessage(
-            translate("no new file can be made in its folder to replace it: %1"), {std::strerror(errno)}));
-    }
-    if (fd_ < 0)
-        throw OutputFileError(translate("no unused name for a temporary file in its folder"));
-    slot_ = unfinished::begin(temporary_.c_str());
+    const std::string folder = folderOf(target_.path);
+    const char* name = folder.empty() ? "." : folder.c_str();
+    folder_ = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be searched but not listed still takes files by name.
+    if (folder_ < 0 && errno == EACCES)
+        folder_ = ::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0)
+        throw OutputFileError(std::strerror(errno));
+}
 
-    if (target_.kind == OutputTarget::Kind::regular) {
-        const struct stat& old = target_.status;
-        // The owner can be kept only by root, the group by its members; otherwise the
-        // new file is this user's, as a file written anew would be.
-        [[maybe_unused]] const bool kept = ::fchown(fd_, old.st_uid, old.st_gid) == 0 ||
-                                           ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) == 0;
-        // The permission bits only: a set-user-ID bit must not pass to new contents.
-        if (::fchmod(fd_, old.st_mode & 0777) != 0) {
-            const int error = errno;
-            discard();
-            throw OutputFileError(std::strerror(error));
+// Returns 0, or the system's error for the last name tried (EEXIST when every name was taken).
+int OutputFile::createTemporary()
+{
+    // The hidden name fits wherever the target's name fits: it is shortened when the folder
+    // would not take it whole.
+    std::size_t keep = std::min(name_.size(), nameLimit(folder_) - std::min(nameLimit(folder_), addedLength));
+    int error = EEXIST;
+    for (int i = 0; i < attempts; ++i) {
+        std::string name = ".";
+        name.append(namePrefix(name_, keep)).append(".").append(randomSuffix());
+        // Recorded first, so that a signal at any moment finds the file it interrupts.
+        const int slot = unfinished::begin(folder_, name.c_str());
+        // O_EXCL: never a file that another program has made, nor a link planted there.
+        fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            unfinished::afterCreating(slot);
+            temporary_ = name;
+            slot_ = slot;
+            return 0;
         }
+        error = errno;
+        unfinished::end(slot);
+        if (error == EEXIST)
+            continue;
+        if (error == ENAMETOOLONG && keep > 0) {
+            keep = keep > addedLength ? keep - addedLength : 0;
+            continue;
+        }
+        return error;
     }
+    return error;
+}
+
+void OutputFile::copyPermissions()
+{
+    const struct stat& old = target_.status;
+    // The owner can be kept only by root, the group by its members; otherwise the new file
+    // is this user's, as a file written anew would be.
+    [[maybe_unused]] const bool kept = ::fchown(fd_, old.st_uid, old.st_gid) == 0 ||
+                                       ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) == 0;
+    // The permission bits only: a set-user-ID bit must not pass to new contents.
+    if (::fchmod(fd_, old.st_mode & 0777) != 0) {
+        const int error = errno;
+        discard();
+        throw OutputFileError(std::strerror(error));
+    }
+}
+
+// The bytes wait in memory, and the file stays as it is until publish().
+void OutputFile::keepInMemory()
+{
+    overwritten_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat status {};
+    if (overwritten_ < 0 || ::fstat(overwritten_, &status) != 0) {
+        const int error = errno;
+        discard();
+        throw OutputFileError(std::strerror(error));
+    }
+    if (status.st_dev != target_.status.st_dev || status.st_ino != target_.status.st_ino) {
+        discard();
+        throw OutputFileError(translate("it was replaced by another file while it was opened"));
+    }
+    fd_ = ::memfd_create("korvane-output", MFD_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        discard();
+        throw OutputFileError(std::strerror(error));
+    }
+    overwriting_ = true;
 }
 
 OutputFile::~OutputFile()
@@ -100,21 +208,63 @@ OutputFile::~OutputFile()
     discard();
 }
 
+bool OutputFile::isInPlace() const noexcept
+{
+    return target_.kind == OutputTarget::Kind::special ||
+           target_.kind == OutputTarget::Kind::descriptor || writingOver_;
+}
+
 void OutputFile::publish()
 {
+    if (published_)
+        return;
+    if (overwritten_ >= 0) {
+        publishInPlace();
+        return;
+    }
     if (temporary_.empty()) {
         published_ = fd_ >= 0;
         return;
     }
     if (::fsync(fd_) != 0)
         throw OutputFileError(std::strerror(errno));
-    if (::rename(temporary_.c_str(), target_.path.c_str()) != 0)
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
         throw OutputFileError(std::strerror(errno));
     unfinished::end(slot_);
     slot_ = -1;
     temporary_.clear();
     published_ = true;
-    syncFolder(folderOf(target_.path));
+    // The folder entry of the rename reaches the disk too. Some file systems cannot sync a
+    // folder, and a folder open only by path cannot be synced: neither is a failure.
+    if (::fsync(folder_) != 0 && errno != EINVAL && errno != EBADF && errno != EROFS)
+        afterSaving_ = std::strerror(errno);
+}
+
+void OutputFile::publishInPlace()
+{
+    struct stat held {};
+    if (::fstat(fd_, &held) != 0)
+        throw OutputFileError(std::strerror(errno));
+    writingOver_ = true;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (off_t at = 0; at < held.st_size;) {
+        const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw OutputFileError(std::strerror(got < 0 ? errno : EIO));
+        if (const int error = writeWhole(overwritten_, buffer.data(), static_cast<std::size_t>(got)))
+            throw OutputFileError(std::strerror(error));
+        at += got;
+    }
+    if (::ftruncate(overwritten_, held.st_size) != 0 || ::fsync(overwritten_) != 0)
+        throw OutputFileError(std::strerror(errno));
+    // Later bytes go straight to the file, through the descriptor the caller already holds.
+    if (::dup3(overwritten_, fd_, O_CLOEXEC) < 0)
+        throw OutputFileError(std::strerror(errno));
+    ::close(overwritten_);
+    overwritten_ = -1;
+    published_ = true;
 }
 
 void OutputFile::close()
@@ -123,12 +273,19 @@ void OutputFile::close()
         return;
     const int fd = fd_;
     fd_ = -1;
+    // A renamed or written-over file was synced before it was put in place.
+    const bool complete = published_ && target_.kind != OutputTarget::Kind::special &&
+                          target_.kind != OutputTarget::Kind::descriptor;
     if (::close(fd) != 0) {
         const int error = errno;
         discard();
+        if (complete)
+            throw SavedFileError(std::strerror(error));
         throw OutputFileError(std::strerror(error));
     }
     discard();
+    if (complete && !afterSaving_.empty())
+        throw SavedFileError(afterSaving_);
 }
 
 void OutputFile::discard() noexcept
@@ -137,11 +294,19 @@ void OutputFile::discard() noexcept
         ::close(fd_);
         fd_ = -1;
     }
+    if (overwritten_ >= 0) {
+        ::close(overwritten_);
+        overwritten_ = -1;
+    }
     if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
+        ::unlinkat(folder_, temporary_.c_str(), 0);
         temporary_.clear();
         unfinished::end(slot_);
         slot_ = -1;
+    }
+    if (folder_ >= 0) {
+        ::close(folder_);
+        folder_ = -1;
     }
 }
 

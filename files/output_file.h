@@ -9,9 +9,13 @@ namespace Korvane {
 // A file being written for a path, so that nothing at the path is lost until the new file
 // is complete. A regular file, or a path where none exists, is written as a new temporary
 // file in the same folder, which publish() renames over the path in one step; until then
-// an existing file is untouched, and a file that is never published is removed. The new
-// file keeps the permission bits of the file it replaces; a new one gets 0666 less the
-// umask. A device or a FIFO is written in place and never replaced.
+// an existing file is untouched, and a file that is never published is removed. The
+// temporary file is made, renamed and removed through a descriptor of the folder, so a
+// folder renamed meanwhile keeps nothing behind. The new file keeps the permission bits of
+// the file it replaces; a new one gets 0666 less the umask. An existing file whose folder
+// takes no new file but which may be written is kept in memory instead and written over
+// the file by publish(). A device or a FIFO is written in place and never replaced, and a
+// path that reaches an open descriptor of this process (/dev/stdout) is written through it.
 class OutputFile {
 public:
     // Throws OutputFileError with the reason.
@@ -21,29 +25,47 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Where the bytes go; -1 once closed.
+    // Where the bytes go; -1 once closed. The number stays the same when publish() moves
+    // bytes held in memory to the file.
     int descriptor() const noexcept { return fd_; }
     // True once publish() has put the bytes in place.
     bool isPublished() const noexcept { return published_; }
-    // A device or FIFO: every byte is at the path as soon as it is written.
-    bool isInPlace() const noexcept { return target_.kind == OutputTarget::Kind::special; }
+    // Every byte is at the path as soon as it is written: a device, a FIFO, an open
+    // descriptor, or a file being written over in place since publish() began.
+    bool isInPlace() const noexcept;
+    // An existing file that is written over rather than replaced, its folder taking no new
+    // file: it is kept as it was until publish() begins, and may be incomplete after a
+    // failure from then on.
+    bool overwritesInPlace() const noexcept { return overwriting_; }
 
     // Puts the bytes written so far in place: flushed to the disk, then renamed over the
-    // path. The file stays open for more. Throws OutputFileError.
+    // path (or written over the file). The file stays open for more. Throws OutputFileError;
+    // a failure once the file is in place is kept for close().
     void publish();
-    // Closes; throws OutputFileError when the system reports a failed write.
+    // Closes; throws OutputFileError when the system reports a failed write, SavedFileError
+    // when that happened after the file was complete and in place.
     void close();
     // Closes and removes the temporary file when it was not published; ignores errors.
     void discard() noexcept;
 
 private:
-    void createTemporary();
+    void openFolder();
+    int createTemporary();
+    void keepInMemory();
+    void copyPermissions();
+    void publishInPlace();
 
     OutputTarget target_;
-    std::string temporary_; // empty when written in place or published
+    int folder_ = -1;       // the target's folder, while a file is made or renamed there
+    std::string name_;      // the target's name in its folder
+    std::string temporary_; // in the folder; empty when written in place or published
     int slot_ = -1;         // where a signal handler finds the temporary file
     int fd_ = -1;
+    int overwritten_ = -1;  // the file that publish() writes the bytes held in memory over
+    bool overwriting_ = false;
+    bool writingOver_ = false; // publish() has begun to write over the file
     bool published_ = false;
+    std::string afterSaving_; // what the system reported once the file was in place
 };
 
 } // namespace Korvane

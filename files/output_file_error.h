@@ -11,4 +11,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is complete and in place, but the system reported a failure afterwards (closing
+// it, or putting its folder entry on the disk): the reason, for a message that says both.
+class SavedFileError : public OutputFileError {
+public:
+    using OutputFileError::OutputFileError;
+};
+
 } // namespace Korvane

@@ -1,6 +1,7 @@
 #include "files/output_target.h"
 
 #include "common/message_text.h"
+#include "files/descriptor_path.h"
 #include "files/output_file_error.h"
 #include "files/symlink_target.h"
 
@@ -24,6 +25,15 @@ OutputTarget findOutputTarget(const std::string& path)
 {
     OutputTarget target;
     target.path = path;
+    if (const auto fd = descriptorReachedBy(path)) {
+        if (::fstat(*fd, &target.status) != 0)
+            throw OutputFileError(std::strerror(errno));
+        if (S_ISDIR(target.status.st_mode))
+            throw OutputFileError(std::strerror(EISDIR));
+        target.kind = OutputTarget::Kind::descriptor;
+        target.descriptor = *fd;
+        return target;
+    }
     if (::stat(path.c_str(), &target.status) != 0) {
         if (errno != ENOENT)
             throw OutputFileError(std::strerror(errno));
@@ -47,6 +57,20 @@ OutputTarget findOutputTarget(const std::string& path)
         target.kind = OutputTarget::Kind::regular;
     }
     return target;
+}
+
+int duplicateForWriting(const OutputTarget& target)
+{
+    const int flags = ::fcntl(target.descriptor, F_GETFL);
+    if (flags < 0)
+        throw OutputFileError(std::strerror(errno));
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        throw OutputFileError(fillMessage(translate("its descriptor %1 is open for reading only"),
+                                          {std::to_string(target.descriptor)}));
+    const int fd = ::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0)
+        throw OutputFileError(std::strerror(errno));
+    return fd;
 }
 
 int openInPlace(const OutputTarget& target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace Korvane {
@@ -8,5 +9,12 @@ namespace Korvane {
 // its target, a relative one taken from the link's folder. A link that points nowhere
 // gives the path it points to; a loop gives up after 40 links, as the system does.
 std::string symlinkTarget(const std::string& path);
+
+// One step of that: where the link at `path` points, a relative target taken from the
+// link's folder; nothing when `path` is no symbolic link.
+std::optional<std::string> linkTarget(const std::string& path);
+
+// The most links followed one after another, as the system allows.
+inline constexpr int maxLinks = 40;
 
 } // namespace Korvane

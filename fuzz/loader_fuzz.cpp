@@ -92,11 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         Korvane::TextLineReader reader(dataPath());
         const int n = Korvane::countObservations(reader);
-        reader.close();
         if (n < 0 || static_cast<std::size_t>(n) > size)
             fail("more observations than bytes");
         const std::vector<double> x = Korvane::readObservations(
-            dataPath(), static_cast<std::size_t>(n), Korvane::RegionalSymbols::invariant()).values;
+            reader, static_cast<std::size_t>(n), Korvane::RegionalSymbols::invariant()).values;
         if (x.size() != static_cast<std::size_t>(n))
             fail("the reading pass returned another count than the counting pass");
     } catch (const Korvane::DataFileError&) {

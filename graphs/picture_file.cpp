@@ -100,6 +100,9 @@ void writePictureFile(const std::string& path, const std::function<bool(QIODevic
             fail(path, renderError);
         file.publish();
         file.close();
+    } catch (const SavedFileError& e) {
+        throw std::runtime_error(fillMessage(
+            translate("the picture %1 was saved, but the system then reported: %2"), {path, e.what()}));
     } catch (const OutputFileError& e) {
         fail(path, e.what());
     }

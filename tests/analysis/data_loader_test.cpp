@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -171,13 +172,13 @@ TEST_F(DataFile, CountingPassStopsAtSecondSeparator)
     EXPECT_EQ(reader.lineNumber(), 7);
 }
 
-TEST_F(DataFile, ReadingPassFillsOnlyTheGivenCount)
+TEST_F(DataFile, ReadingPassStopsAtTheClosingSeparator)
 {
-    write("/\n1\n2\nnot read\n/\n");
-    EXPECT_EQ(readObservations(path, 2, symbols).values, (std::vector<double>{1, 2}));
+    TextLineReader reader(write("/\n1\n2\n/\nnot read\n"));
+    EXPECT_EQ(readObservations(reader, 2, symbols).values, (std::vector<double>{1, 2}));
 }
 
-TEST_F(DataFile, ReadingPassNoticesAChangedFile)
+TEST_F(DataFile, ReadingPassNoticesAFileThatDisagreesWithTheCount)
 {
     struct Case {
         std::string bytes;
@@ -191,11 +192,15 @@ TEST_F(DataFile, ReadingPassNoticesAChangedFile)
         {"/\n1\n", 0,
          "the file changed while it was read: it ends where observation 2 of 2 was expected"},
         {"1\n2\n", 0, "the file changed while it was read: its separator line is gone"},
+        {"/\n1\n2\n3\n/\n", 0,
+         "the file changed while it was read: no separator line follows observation 2"},
+        {"/\n1\n2\n", 0,
+         "the file changed while it was read: no separator line follows observation 2"},
     };
     for (const auto& c : cases) {
-        write(c.bytes);
+        TextLineReader reader(write(c.bytes));
         try {
-            readObservations(path, 2, symbols);
+            readObservations(reader, 2, symbols);
             ADD_FAILURE() << "no error for " << c.bytes;
         } catch (const DataFileError& e) {
             EXPECT_EQ(e.line(), c.line);
@@ -204,18 +209,28 @@ TEST_F(DataFile, ReadingPassNoticesAChangedFile)
     }
 }
 
-TEST_F(DataFile, ReadingPassNoticesAFileThatDisappeared)
+TEST_F(DataFile, ReadingPassNoticesAFileChangedAfterTheCount)
 {
-    TextLineReader reader(write("/\n1\n2\n/\n"));
-    const int n = countObservations(reader);
-    reader.close();
-    std::filesystem::remove(path);
-    try {
-        readObservations(path, static_cast<std::size_t>(n), symbols);
-        FAIL() << "no error for a missing file";
-    } catch (const DataFileError& e) {
-        EXPECT_EQ(e.path(), path);
-        EXPECT_EQ(e.problem(), "cannot be opened: No such file or directory");
+    namespace fs = std::filesystem;
+    const auto overwrite = [this] { testing::writeBytes(path, "/\n1\n2\n/\n" "more\n"); };
+    const auto replace = [this] {
+        testing::writeBytes(path + ".new", "/\n1\n2\n/\n");
+        fs::rename(path + ".new", path);
+    };
+    const auto remove = [this] { fs::remove(path); };
+    const auto truncate = [this] { fs::resize_file(path, 6); };
+    const std::function<void()> changes[] = {overwrite, replace, remove, truncate};
+    for (const auto& change : changes) {
+        TextLineReader reader(write("/\n1\n2\n/\n"));
+        const int n = countObservations(reader);
+        change();
+        try {
+            readObservations(reader, static_cast<std::size_t>(n), symbols);
+            ADD_FAILURE() << "no error for a changed file";
+        } catch (const DataFileError& e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_EQ(e.problem(), "the file changed while it was read");
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <sys/mount.h>
@@ -137,6 +139,322 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         EXPECT_EQ(after, before);
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
     }
+}
+
+// The example file's report, as the program writes it for the data file at `data`.
+std::string exampleReport(const fs::path& data)
+{
+    std::string report = readBytes(std::string(KORVANE_SOURCE_DIR) + "/tests/batch/sample-data-report.txt");
+    const std::string placeholder = "@DATA_FILE@";
+    report.replace(report.find(placeholder), placeholder.size(), fs::canonical(data).string());
+    return report;
+}
+
+// One folder mounted on another while it lives, where the system lets this process mount.
+class BindMount {
+public:
+    BindMount(const fs::path& from, const fs::path& to) : to_(to)
+    {
+        mounted_ = ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount()
+    {
+        if (mounted_)
+            ::umount(to_.c_str());
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path to_;
+    bool mounted_ = false;
+};
+
+TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs)
+{
+    enum class Needs { nothing, bindMount, noNewFile, preload, pictures };
+    // What a file that changes must hold afterwards.
+    enum class Holds { report, earlierThenReport, nothing, summary };
+    struct Case {
+        const char* name;
+        std::string command; // shell words run in the folder; B stands for the program
+        int status;
+        std::string message; // a part of what the program said
+        std::map<std::string, Holds> changed;
+        Needs needs = Needs::nothing;
+    };
+    const std::string refused = "; nothing was written";
+    const Case cases[] = {
+        {"/dev/stdout appended to", "B d.txt /dev/stdout >> all.txt", 0, "/dev/stdout was saved.",
+         {{"all.txt", Holds::earlierThenReport}}},
+        {"/proc/self/fd/N appended to", "B d.txt /proc/self/fd/3 3>> all.txt", 0,
+         "/proc/self/fd/3 was saved.", {{"all.txt", Holds::earlierThenReport}}},
+        {"/dev/fd/1 on a new file", "B d.txt /dev/fd/1 > new.txt", 0, "/dev/fd/1 was saved.",
+         {{"new.txt", Holds::report}}},
+        {"a descriptor open for reading", "B d.txt /dev/fd/3 3< all.txt", 1,
+         "cannot create the report file /dev/fd/3: its descriptor 3 is open for reading only", {}},
+        {"- and /dev/stdout one file", "B --summary - d.txt /dev/stdout > out.json", 1,
+         "the summary file - is the same file as the report file /dev/stdout" + refused,
+         {{"out.json", Holds::nothing}}},
+        {"- on the data file", "B --summary - d2.txt r.txt 1<>d2.txt", 1,
+         "the summary file - is the same file as the data file d2.txt" + refused, {}},
+        {"- on a file of its own", "B --summary - d.txt r.txt > out.json", 0, "r.txt was saved.",
+         {{"out.json", Holds::summary}, {"r.txt", Holds::report}}},
+        {"one new file through a bind mount", "B --summary b/s.json d.txt a/s.json", 1,
+         "the summary file b/s.json is the same file as the report file a/s.json" + refused, {},
+         Needs::bindMount},
+        {"names that differ in case where case counts", "B --summary R.TXT d.txt r.txt", 0,
+         "R.TXT was saved.", {{"r.txt", Holds::report}, {"R.TXT", Holds::summary}}},
+        {"names that differ in case, both new", "B --summary S.JSON d.txt s.json", 0,
+         "S.JSON was saved.", {{"s.json", Holds::report}, {"S.JSON", Holds::summary}}},
+        {"standard error closed", "B d.txt r.txt 2>&-", 0, "r.txt was saved.",
+         {{"r.txt", Holds::report}}},
+        {"every standard descriptor closed", "B d.txt r.txt <&- >&- 2>&-", 0, "",
+         {{"r.txt", Holds::report}}},
+        {"an empty data file name", "B '' r.txt", 2, "DATA_FILE needs a file name, not an empty text", {}},
+        {"an empty report file name", "B d.txt ''", 2, "REPORT_FILE needs a file name, not an empty text", {}},
+        {"\"was saved.\" on a full standard output", "B d.txt r.txt > /dev/full", 1,
+         "cannot write \"r.txt was saved.\" to standard output: No space left on device",
+         {{"r.txt", Holds::report}}},
+        {"a name longer than the folder takes", "B d.txt " + std::string(256, 'n'), 1,
+         "cannot create the report file " + std::string(256, 'n') + ": File name too long", {}},
+        {"a folder that takes no new file", "B d.txt r.txt", 0, "r.txt was saved.",
+         {{"r.txt", Holds::report}}, Needs::noNewFile},
+        {"a folder that takes no new file, and a refused data file", "B all.txt r.txt", 1,
+         "no separator line", {}, Needs::noNewFile},
+        {"a folder's fsync failing after the rename", "B --summary s.json d.txt r.txt", 1,
+         "the report file r.txt was saved, but the system then reported: Input/output error",
+         {{"r.txt", Holds::report}, {"s.json", Holds::summary}}, Needs::preload},
+        {"a picture through /dev/stdout", "B --mu-picture /dev/stdout d.txt r.txt > m.bmp", 0,
+         "/dev/stdout was saved.", {{"r.txt", Holds::report}, {"m.bmp", Holds::nothing}},
+         Needs::pictures},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+#ifndef KORVANE_TEST_PICTURES
+        if (c.needs == Needs::pictures)
+            continue;
+#endif
+#ifdef __SANITIZE_ADDRESS__
+        if (c.needs == Needs::preload)
+            continue; // the sanitizer's runtime must be the first library
+#endif
+        TempDir dir;
+        const fs::path folder = dir.path() / "f";
+        fs::create_directories(folder / "a");
+        fs::create_directories(folder / "b");
+        fs::copy_file(exampleFile, folder / "d.txt");
+        fs::copy_file(exampleFile, folder / "d2.txt");
+        writeBytes((folder / "r.txt").string(), "an earlier report\r\n");
+        writeBytes((folder / "all.txt").string(), "earlier\n");
+        const BindMount bind(folder / "a", folder / "b");
+        if (c.needs == Needs::bindMount && !bind.mounted()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": no bind mount here\n";
+            continue;
+        }
+        std::string program = testing::batchCommand() + " --quiet";
+        if (c.needs == Needs::preload)
+            program = "env LD_PRELOAD=" + quoted(KORVANE_FAILING_FOLDER_SYNC) + " " + program;
+        if (c.needs == Needs::noNewFile) {
+            // Root may make a file in any folder: the run is another user's, who owns the report.
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown((folder / "r.txt").c_str(), 65534, 65534), 0);
+                program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+            } else {
+                fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+            }
+        }
+        auto before = snapshot(folder);
+        std::string command = c.command;
+        command.replace(command.find('B'), 1, program);
+        const Outcome run = testing::runShell("(cd " + quoted(folder.string()) + " && timeout 60 " + command + ") 2>&1");
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        const std::string report = exampleReport(folder / (c.command.find("d2.txt") != std::string::npos ? "d2.txt" : "d.txt"));
+        auto after = snapshot(folder);
+        for (const auto& [name, holds] : c.changed) {
+            const std::string bytes = after[name];
+            switch (holds) {
+            case Holds::report: EXPECT_EQ(bytes, report) << name; break;
+            case Holds::earlierThenReport: EXPECT_EQ(bytes, "earlier\n" + report) << name; break;
+            case Holds::nothing: EXPECT_EQ(bytes.empty(), name != "m.bmp") << name; break;
+            case Holds::summary:
+                EXPECT_TRUE(bytes.starts_with("{") && bytes.ends_with("}\n")) << name << ": " << bytes.substr(0, 80);
+                break;
+            }
+            after.erase(name);
+            before.erase(name);
+        }
+        // Everything else byte for byte as it was, and no hidden file left behind.
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(hiddenFiles(folder / "a").empty());
+    }
+}
+
+TEST(KorvaneBatchFiles, AReportNameAsLongAsTheSystemAllowsIsSaved)
+{
+    TempDir dir;
+    const fs::path data = dir.path() / "d.txt";
+    fs::copy_file(exampleFile, data);
+    // A path of 4095 bytes, the longest the system takes, through folders of 200 bytes.
+    fs::path deep = fs::canonical(dir.path());
+    while (deep.string().size() + 1 + 200 + 1 + 255 <= 4095) {
+        deep /= std::string(200, 'f');
+        fs::create_directory(deep);
+    }
+    const std::size_t rest = 4095 - deep.string().size() - 1;
+    if (rest > 255) {
+        deep /= std::string(rest - 255 - 1, 'g');
+        fs::create_directory(deep);
+    }
+    std::string japanese; // 85 characters of three bytes: 255 bytes
+    for (int i = 0; i < 85; ++i)
+        japanese += "\xE3\x83\x87";
+    struct Case {
+        const char* name;
+        fs::path report;
+    } const cases[] = {
+        {"a name of 255 bytes", dir.path() / (std::string(251, 'n') + ".txt")},
+        {"a name of 255 bytes in UTF-8", dir.path() / japanese},
+        {"a path of 4095 bytes", deep / std::string(4095 - deep.string().size() - 1, 'n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool existing : {false, true}) {
+            if (existing)
+                writeBytes(c.report.string(), "an earlier report\r\n");
+            const Outcome run = testing::runBatch("--quiet " + quoted(data.string()) + " " + quoted(c.report.string()));
+            EXPECT_EQ(run.status, 0) << run.output.substr(0, 300);
+            EXPECT_EQ(readBytes(c.report.string()), exampleReport(data));
+            EXPECT_TRUE(hiddenFiles(c.report.parent_path()).empty());
+        }
+    }
+    EXPECT_EQ(fs::path(cases[2].report).string().size(), 4095u);
+}
+
+TEST(KorvaneBatchFiles, ADataFileThatChangesWhileItIsReadIsRefused)
+{
+    TempDir dir;
+    const std::string data = dir.file("d.txt");
+    writeBytes(data, manyObservations(2'000'000)); // long enough to be read for a while
+    const std::string report = dir.file("r.txt");
+    writeBytes(report, "an earlier report\r\n");
+    const std::string log = dir.file("log");
+    const pid_t pid = testing::startBatch("--quiet " + quoted(data) + " " + quoted(report), log);
+    ASSERT_GT(pid, 0);
+    // Lines added after the data section all the while: the file the run opened is not the
+    // file it ends with.
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        std::ofstream(data, std::ios::app) << "after the data\r\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << readBytes(log);
+    EXPECT_EQ(readBytes(log), "korvane-batch: " + data + ": the file changed while it was read\n");
+    EXPECT_EQ(readBytes(report), "an earlier report\r\n");
+    EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+}
+
+#ifdef KORVANE_CASE_FOLDING_FS
+// The test's FUSE file system where case does not count, mounted on a folder while it lives.
+class CaseFoldingMount {
+public:
+    CaseFoldingMount(const fs::path& backing, const fs::path& mountPoint) : mountPoint_(mountPoint)
+    {
+        fs::create_directories(backing);
+        fs::create_directories(mountPoint);
+        const std::string program = KORVANE_CASE_FOLDING_FS;
+        const char* argv[] = {program.c_str(), backing.c_str(), mountPoint.c_str(), nullptr};
+        if (::access("/dev/fuse", R_OK | W_OK) != 0 ||
+            posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            return;
+        struct stat parent {};
+        ::stat(mountPoint.parent_path().c_str(), &parent);
+        for (int i = 0; i < 500 && !mounted_; ++i) {
+            struct stat status {};
+            mounted_ = ::stat(mountPoint.c_str(), &status) == 0 && status.st_dev != parent.st_dev;
+            if (!mounted_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+        }
+    }
+    ~CaseFoldingMount()
+    {
+        if (mounted_ && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0)
+            testing::runShell("fusermount3 -u " + quoted(mountPoint_.string()));
+        if (pid_ > 0) {
+            if (!mounted_)
+                ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    CaseFoldingMount(const CaseFoldingMount&) = delete;
+    CaseFoldingMount& operator=(const CaseFoldingMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path mountPoint_;
+    pid_t pid_ = -1;
+    bool mounted_ = false;
+};
+#endif
+
+TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
+{
+#ifndef KORVANE_CASE_FOLDING_FS
+    GTEST_SKIP() << "built without FUSE 3";
+#else
+    TempDir dir;
+    const CaseFoldingMount mount(dir.path() / "backing", dir.path() / "f");
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE file system can be mounted here";
+    const fs::path folder = dir.path() / "f";
+    fs::copy_file(exampleFile, folder / "d.txt");
+    writeBytes((folder / "r.txt").string(), "an earlier report\r\n");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string message;
+        bool pictures = false;
+    } const cases[] = {
+        {"an existing report in other letters", "--summary R.TXT d.txt r.txt", 1,
+         "the summary file R.TXT is the same file as the report file r.txt; nothing was written"},
+        {"two new files in other letters", "--summary S.JSON d.txt s.json", 1,
+         "the summary file S.JSON is the same file as the report file s.json; nothing was written"},
+        {"a picture in other letters", "--sgm-picture R.TXT d.txt r.txt", 1,
+         "the sgm picture R.TXT is the same file as the report file r.txt; nothing was written", true},
+        {"the data in other letters", "D.TXT d.txt", 1,
+         "the report file d.txt is the same file as the data file D.TXT; nothing was written"},
+        {"files of their own", "--summary s.json d.txt r.txt", 0, "s.json was saved."},
+    };
+    for (const Case& c : cases) {
+#ifndef KORVANE_TEST_PICTURES
+        if (c.pictures)
+            continue;
+#endif
+        SCOPED_TRACE(c.name);
+        auto before = snapshot(folder);
+        const Outcome run = testing::runShell("cd " + quoted(folder.string()) + " && " + testing::batchCommand() +
+                                              " --quiet " + c.arguments + " 2>&1");
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        auto after = snapshot(folder);
+        if (c.status == 0) {
+            EXPECT_EQ(after["r.txt"], exampleReport(folder / "d.txt"));
+            EXPECT_TRUE(after.erase("s.json"));
+            after.erase("r.txt");
+            before.erase("r.txt");
+        }
+        EXPECT_EQ(after, before);
+    }
+#endif
 }
 
 // A small tmpfs over a folder while it lives, where the system lets this process mount one.

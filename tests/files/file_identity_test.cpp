@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
+
+#include "files/name_folding.h"
 
 namespace Korvane {
 namespace {
@@ -83,6 +86,45 @@ TEST_F(FileIdentity, LetsOutputsShareACharacterDeviceButNotTheInput)
     EXPECT_FALSE(clash(file("d.txt"), "/dev/null", "/dev/null"));
     EXPECT_TRUE(clash("/dev/null", file("r.txt"), "/dev/null"));
     EXPECT_FALSE(clash(file("d.txt"), file("r.txt"))); // and no picture at all
+}
+
+TEST_F(FileIdentity, AnOutputGivenByItsDescriptorIsTheFileOpenOnIt)
+{
+    const int fd = ::open(file("d.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const NamedPath inputs[] = {{"the data file", file("d.txt")}};
+    const NamedPath outputs[] = {{"the report file", file("r.txt")}, {"the summary file", "-", fd}};
+    const auto found = findOutputClash(inputs, outputs);
+    ::close(fd);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, "the summary file - is the same file as the data file " + file("d.txt"));
+}
+
+TEST(NameFolding, NamesThatAFileSystemMayTakeForOne)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool one;
+    } cases[] = {
+        {"r.txt", "R.TXT", true},
+        {"caf\xC3\xA9.txt", "cafe\xCC\x81.txt", true}, // composed and decomposed
+        {"\xE3\x83\x87.txt", "\xE3\x83\x86\xE3\x82\x99.txt", true}, // デ and テ with its mark
+        {"stra\xC3\x9F" "e", "STRASSE", true},
+        {"r.txt", "r.txt.bak", false},
+        {"\xFF.txt", "\xFE.txt", true}, // no UTF-8: left for the folder to answer
+        {"a", "b", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mayFoldToOne(c.a, c.b), c.one) << c.a << " " << c.b;
+}
+
+TEST_F(FileIdentity, AFolderWhereCaseCountsKeepsTwoSpellingsApartAndLeavesNothing)
+{
+    EXPECT_FALSE(folderTakesForOne(dir_.path().string() + "/", "new.txt", "NEW.TXT"));
+    const auto found = clash(file("d.txt"), file("new.txt"), file("NEW.TXT"));
+    EXPECT_FALSE(found) << *found;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 6);
 }
 
 } // namespace

@@ -10,8 +10,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <linux/fs.h>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Korvane {
@@ -87,6 +91,7 @@ TEST(OutputFile, AnInterruptedFileIsRemovedFromTheSignalHandlerRecord)
     OutputFile file(path);
     put(file, "new\n");
     EXPECT_EQ(unfinished::removeFromSignalHandler(), unfinished::Outcome::removed);
+    unfinished::resumeAfterSignal();
     EXPECT_EQ(namesIn(dir), std::set<std::string>{"r.txt"});
     EXPECT_EQ(readBytes(path), "old\n");
 }
@@ -102,8 +107,128 @@ TEST(OutputFile, EveryFileBeingWrittenAtOnceIsRemovedFromTheSignalHandlerRecord)
     put(summary, "{}");
     summary.publish();
     EXPECT_EQ(unfinished::removeFromSignalHandler(), unfinished::Outcome::removed);
+    unfinished::resumeAfterSignal();
     EXPECT_EQ(namesIn(dir), (std::set<std::string>{"r.txt", "s.json"}));
     EXPECT_EQ(readBytes(dir.file("r.txt")), "old\n");
+}
+
+TEST(OutputFile, AFileMadeAfterASignalWasTakenIsRemovedAtOnce)
+{
+    // Another thread that creates a file while the handler runs must not leave it behind:
+    // it removes the file and waits for the end the handler brings.
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unfinished::removeFromSignalHandler();
+        OutputFile file(dir.file("r.txt"));
+        ::_exit(1); // never reached
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the creating thread went on";
+    EXPECT_TRUE(namesIn(dir).empty());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST(OutputFile, TheTemporaryFileStaysInTheFolderItWasMadeIn)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "a");
+    writeBytes(dir.file("a/r.txt"), "old\n");
+    OutputFile kept(dir.file("a/r.txt"));
+    OutputFile dropped(dir.file("a/s.txt"));
+    put(kept, "new\n");
+    fs::rename(dir.path() / "a", dir.path() / "b");
+    kept.publish();
+    kept.close();
+    dropped.discard();
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"b"});
+    EXPECT_EQ(readBytes(dir.file("b/r.txt")), "new\n");
+    EXPECT_EQ(fs::directory_iterator(dir.path() / "b")->path().filename(), "r.txt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "b"), fs::directory_iterator()), 1);
+}
+
+TEST(OutputFile, WritesThroughAnOpenDescriptorWithItsAppendMode)
+{
+    TempDir dir;
+    const std::string path = dir.file("all.txt");
+    writeBytes(path, "earlier\n");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    for (const std::string spelling : {"/dev/fd/", "/proc/self/fd/"}) {
+        OutputFile file(spelling + std::to_string(fd));
+        EXPECT_TRUE(file.isInPlace());
+        put(file, spelling + "\n");
+        file.publish();
+        file.close();
+    }
+    ::close(fd);
+    EXPECT_EQ(readBytes(path), "earlier\n/dev/fd/\n/proc/self/fd/\n");
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"all.txt"});
+}
+
+// A folder in which not even root may make a file, while it lives: immutable where the file
+// system allows, else without write permission for a user who is not root.
+class LockedFolder {
+public:
+    explicit LockedFolder(const fs::path& folder) : folder_(folder)
+    {
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!immutable_ && ::geteuid() != 0)
+            fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    ~LockedFolder()
+    {
+        int flags = 0;
+        if (immutable_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    bool locked() const { return immutable_ || ::geteuid() != 0; }
+
+private:
+    fs::path folder_;
+    int fd_ = -1;
+    bool immutable_ = false;
+};
+
+TEST(OutputFile, WritesOverAFileInPlaceOnceCompleteWhenItsFolderTakesNoNewFile)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "locked");
+    const std::string path = dir.file("locked/r.txt");
+    writeBytes(path, "the old report, longer than the new\n");
+    const LockedFolder lock(dir.path() / "locked");
+    if (!lock.locked())
+        GTEST_SKIP() << "no folder here can refuse root a new file";
+    {
+        OutputFile abandoned(path);
+        EXPECT_TRUE(abandoned.overwritesInPlace());
+        put(abandoned, "never published\n");
+    }
+    EXPECT_EQ(readBytes(path), "the old report, longer than the new\n");
+    OutputFile file(path);
+    put(file, "new\n");
+    EXPECT_EQ(readBytes(path), "the old report, longer than the new\n");
+    EXPECT_FALSE(file.isInPlace());
+    file.publish();
+    EXPECT_TRUE(file.isInPlace());
+    EXPECT_EQ(readBytes(path), "new\n");
+    put(file, "appended\n");
+    file.close();
+    EXPECT_EQ(readBytes(path), "new\nappended\n");
 }
 
 TEST(OutputFile, KeepsALinkAndReplacesItsTarget)
