@@ -1,6 +1,7 @@
 #include "analysis/report_writer.h"
 
 #include "analysis/cp932_converter.h"
+#include "common/fatal_signals.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 #include "files/unfinished_file.h"
@@ -163,6 +164,8 @@ ReportWriter::ReportWriter(std::string path, const RegionalSymbols& symbols)
 {
     impl_->path = std::move(path);
     impl_->symbols = symbols;
+    // The file a signal's message speaks of, from before its temporary file exists.
+    nameReportForSignals(impl_->path);
     try {
         impl_->file.emplace(impl_->path);
     } catch (const OutputFileError& e) {
@@ -218,10 +221,12 @@ void ReportWriter::publish()
 {
     impl_->requireOpen();
     impl_->flush();
+    unfinished::reportPublishing();
     try {
         impl_->file->publish();
         unfinished::reportPublished();
     } catch (const OutputFileError& e) {
+        unfinished::reportNotPublished();
         impl_->abandon();
         throw ReportWriteError(failure("write", impl_->path, e.what()));
     }

@@ -1,8 +1,8 @@
 // korvane-batch: one analysis from a data file to its report, without windows.
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
-#include "batch/interrupt_handlers.h"
 #include "batch/terminal_progress.h"
+#include "common/fatal_signals.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +33,12 @@ int printText(const std::string& text)
         return 0;
     std::cerr << "korvane-batch: cannot write to standard output: " << std::strerror(errno) << '\n';
     return 1;
+}
+
+void handleFatalSignals(const std::string& reportFile)
+{
+    Korvane::installFatalSignalHandlers("korvane-batch", isatty(STDERR_FILENO) != 0);
+    Korvane::nameReportForSignals(reportFile);
 }
 
 } // namespace
@@ -75,8 +81,9 @@ try {
                 throw std::runtime_error("Cannot write the picture " + path + ": " + unloaded);
             pictures->save(kind, plot, path, width, height);
         };
-        installInterruptHandlers(command.options.reportFile);
+        handleFatalSignals(command.options.reportFile);
         std::thread analysis([&] {
+            Korvane::useAlternateSignalStack();
             int status = 1;
             try {
                 status = runBatch(command.options, std::cout, std::cerr, savePicture, progress);
@@ -104,7 +111,7 @@ try {
         analysis.join(); // never returns: the analysis ends the program
     }
 #endif
-    installInterruptHandlers(command.options.reportFile);
+    handleFatalSignals(command.options.reportFile);
     return runBatch(command.options, std::cout, std::cerr, PictureSaver(), progress);
 } catch (const std::bad_alloc&) {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.

@@ -42,6 +42,14 @@ void syncFolder(const std::string& folder) noexcept
     ::close(fd);
 }
 
+// A signal handler is removing the temporary files and ends the program in a moment: this
+// thread makes no more and says nothing that could come after the handler's message.
+[[noreturn]] void awaitTheEnd() noexcept
+{
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 OutputFile::OutputFile(const std::string& path) : target_(findOutputTarget(path))
@@ -62,12 +70,22 @@ void OutputFile::createTemporary()
         folderOf(target_.path) + "." + baseOf(target_.path).substr(0, maxBaseLength) + ".";
     for (int i = 0; i < attempts; ++i) {
         std::string name = prefix + randomSuffix();
+        // Recorded before it exists, so that a signal handler can always find it.
+        slot_ = unfinished::begin(name.c_str());
+        if (slot_ < 0 && unfinished::stopping())
+            awaitTheEnd();
         // O_EXCL: never a file that another program has made, nor a link planted there.
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporary_ = std::move(name);
+            if (!unfinished::created(slot_))
+                awaitTheEnd(); // the handler removes the file
             break;
         }
+        const int error = errno;
+        unfinished::end(slot_);
+        slot_ = -1;
+        errno = error;
         if (errno == EEXIST)
             continue;
         if (target_.kind == OutputTarget::Kind::absent)
@@ -77,7 +95,6 @@ void OutputFile::createTemporary()
     }
     if (fd_ < 0)
         throw OutputFileError("no unused name for a temporary file in its folder");
-    slot_ = unfinished::begin(temporary_.c_str());
 
     if (target_.kind == OutputTarget::Kind::regular) {
         const struct stat& old = target_.status;
@@ -107,8 +124,11 @@ void OutputFile::publish()
     }
     if (::fsync(fd_) != 0)
         throw OutputFileError(std::strerror(errno));
-    if (::rename(temporary_.c_str(), target_.path.c_str()) != 0)
+    if (::rename(temporary_.c_str(), target_.path.c_str()) != 0) {
+        if (unfinished::stopping())
+            awaitTheEnd(); // the handler removed the file first
         throw OutputFileError(std::strerror(errno));
+    }
     unfinished::end(slot_);
     slot_ = -1;
     temporary_.clear();
