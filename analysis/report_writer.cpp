@@ -2,6 +2,7 @@
 
 #include "analysis/cp932_converter.h"
 #include "common/fatal_signals.h"
+#include "common/safe_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 #include "files/unfinished_file.h"
@@ -20,7 +21,7 @@ constexpr std::size_t bufferSize = 64 * 1024;
 
 std::string failure(const std::string& what, const std::string& path, const std::string& reason)
 {
-    return "cannot " + what + " the report file " + path + ": " + reason;
+    return "cannot " + what + " the report file " + safeText(path) + ": " + reason;
 }
 
 std::string failure(const std::string& what, const std::string& path, int error)

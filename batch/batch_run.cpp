@@ -12,6 +12,7 @@
 #include "batch/summary_outputs.h"
 #include "common/beside.h"
 #include "common/posterior_store.h"
+#include "common/safe_text.h"
 #include "files/file_identity.h"
 
 #include <array>
@@ -42,7 +43,7 @@ std::string leftBehind(const std::optional<ReportWriter>& report, const std::str
         return {}; // nothing was there to keep
     if (report->isPublished())
         return "; the report holds the analysis but not all of its graph blocks";
-    return "; " + path + " was left as it was";
+    return "; " + safeText(path) + " was left as it was";
 }
 
 // "-" stands for standard output, which no other output can be.
@@ -76,7 +77,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << e.what() << '\n';
         return 1;
     } catch (const DataRefused& e) {
-        err << program << dataFile << ": the data cannot be analysed: " << e.what() << '\n';
+        err << program << safeText(dataFile) << ": the data cannot be analysed: " << e.what() << '\n';
         return 1;
     }
 
@@ -139,7 +140,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                                    startExtraChains, afterMainRun);
         } catch (const TuningNotConverged& e) {
             report->close();
-            err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
+            err << program << safeText(dataFile) << ": " << e.what() << "; the report " << safeText(options.reportFile)
                 << " holds the tuning stages that were run\n";
             return 1;
         }
@@ -161,7 +162,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             if (graph.picturePath.empty())
                 continue;
             if (outcome.saveFailure.empty()) {
-                messages << graph.picturePath << " was saved.\n";
+                messages << safeText(graph.picturePath) << " was saved.\n";
             } else {
                 err << program << outcome.saveFailure << '\n';
                 status = 1;
@@ -172,11 +173,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << e.what() << leftBehind(report, options.reportFile) << '\n';
         return 1;
     } catch (const std::bad_alloc&) {
-        err << program << "not enough memory to run the analysis of " << dataFile
+        err << program << "not enough memory to run the analysis of " << safeText(dataFile)
             << leftBehind(report, options.reportFile) << '\n';
         return 1;
     }
-    messages << options.reportFile << " was saved.\n";
+    messages << safeText(options.reportFile) << " was saved.\n";
 
     if (summaryOutputs) {
         SummaryDraws draws;

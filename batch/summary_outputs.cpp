@@ -6,6 +6,7 @@
 #include "batch/summary_output_file.h"
 #include "common/beside.h"
 #include "common/posterior_store.h"
+#include "common/safe_text.h"
 #include "common/version.h"
 
 #include <functional>
@@ -116,7 +117,7 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
             write(file);
             file.close();
             if (path != "-")
-                messages << path << " was saved.\n";
+                messages << safeText(path) << " was saved.\n";
         } catch (const std::exception& e) {
             err << "korvane-batch: " << e.what() << '\n';
             ok = false;

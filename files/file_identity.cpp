@@ -1,5 +1,6 @@
 #include "files/file_identity.h"
 
+#include "common/safe_text.h"
 #include "files/symlink_target.h"
 
 #include <cstdlib>
@@ -60,8 +61,8 @@ bool sharableDevice(const Identity& identity)
 
 std::string clash(const NamedPath& output, const NamedPath& other)
 {
-    return std::string(output.role) + " " + output.path + " is the same file as " +
-           std::string(other.role) + " " + other.path;
+    return std::string(output.role) + " " + safeText(output.path) + " is the same file as " +
+           std::string(other.role) + " " + safeText(other.path);
 }
 
 } // namespace
