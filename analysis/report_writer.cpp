@@ -123,7 +123,7 @@ struct ReportWriter::Impl {
             try {
                 encoder = detail::openCp932Encoder();
             } catch (const std::runtime_error& e) {
-                throw ReportWriteError("cannot write the report file " + path + ": " + e.what());
+                throw ReportWriteError("cannot write the report file " + safeText(path) + ": " + e.what());
             }
         }
         UErrorCode error = U_ZERO_ERROR;
@@ -132,7 +132,7 @@ struct ReportWriter::Impl {
             ucnv_fromUChars(encoder.get(), encoded.data(), static_cast<int32_t>(encoded.size()),
                             run.data(), static_cast<int32_t>(run.size()), &error);
         if (U_FAILURE(error))
-            throw ReportWriteError("cannot encode a line of the report file " + path + ": " +
+            throw ReportWriteError("cannot encode a line of the report file " + safeText(path) + ": " +
                                    u_errorName(error));
         buffer.append(encoded.data(), static_cast<std::size_t>(length));
         run.clear();

@@ -3,6 +3,7 @@
 #include "batch/batch_run.h"
 #include "batch/terminal_progress.h"
 #include "common/fatal_signals.h"
+#include "common/safe_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -54,7 +55,8 @@ try {
     case CommandLine::Action::version:
         return printText(versionText());
     case CommandLine::Action::usageError:
-        std::cerr << "korvane-batch: " << command.error << "\n\n" << usageText();
+        // The error quotes the command line, which may hold any byte.
+        std::cerr << "korvane-batch: " << Korvane::safeText(command.error) << "\n\n" << usageText();
         return 2;
     case CommandLine::Action::run:
         break;
@@ -78,7 +80,7 @@ try {
                                              const std::string& path, int width, int height) {
             qtReady.wait();
             if (pictures == nullptr)
-                throw std::runtime_error("Cannot write the picture " + path + ": " + unloaded);
+                throw std::runtime_error("Cannot write the picture " + Korvane::safeText(path) + ": " + unloaded);
             pictures->save(kind, plot, path, width, height);
         };
         handleFatalSignals(command.options.reportFile);

@@ -178,6 +178,10 @@ TEST(KorvaneBatch, DataFileNamesAndMessages)
         {"-x.txt r4.txt", 2, "unknown option -x.txt", ""},
         {"nul.txt r5.txt", 1, "nul.txt: line 4: \"2\\0x\\x1b[31m\" is not a number", ""},
         {"bidi.txt r6.txt", 1, "bidi.txt: line 4: \"\\u202e3\\u2028\" is not a number", ""},
+        {quoted("-\x1b[2Jx") + " a.txt r.txt", 2, "unknown option -\\x1b[2Jx\n", ""},
+        {"--summary " + quoted("no/s\r.json") + " real/data.txt r9.txt", 1,
+         "cannot create the summary file no/s\\r.json: No such file or directory\n",
+         (top / "real" / "data.txt").string()},
         {quoted(forging) + " r7.txt", 0, "r7.txt was saved.",
          (top / "x\\r\\nNumber of data = 999\\r\\n.txt").string()},
     };
