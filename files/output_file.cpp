@@ -42,14 +42,6 @@ void syncFolder(const std::string& folder) noexcept
     ::close(fd);
 }
 
-// A signal handler is removing the temporary files and ends the program in a moment: this
-// thread makes no more and says nothing that could come after the handler's message.
-[[noreturn]] void awaitTheEnd() noexcept
-{
-    for (;;)
-        ::pause();
-}
-
 } // namespace
 
 OutputFile::OutputFile(const std::string& path) : target_(findOutputTarget(path))
@@ -73,13 +65,13 @@ void OutputFile::createTemporary()
         // Recorded before it exists, so that a signal handler can always find it.
         slot_ = unfinished::begin(name.c_str());
         if (slot_ < 0 && unfinished::stopping())
-            awaitTheEnd();
+            unfinished::awaitTheEnd();
         // O_EXCL: never a file that another program has made, nor a link planted there.
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporary_ = std::move(name);
             if (!unfinished::created(slot_))
-                awaitTheEnd(); // the handler removes the file
+                unfinished::awaitTheEnd(); // the handler removes the file
             break;
         }
         const int error = errno;
@@ -126,7 +118,7 @@ void OutputFile::publish()
         throw OutputFileError(std::strerror(errno));
     if (::rename(temporary_.c_str(), target_.path.c_str()) != 0) {
         if (unfinished::stopping())
-            awaitTheEnd(); // the handler removed the file first
+            unfinished::awaitTheEnd(); // the handler removed the file first
         throw OutputFileError(std::strerror(errno));
     }
     unfinished::end(slot_);

@@ -104,6 +104,16 @@ bool stopping() noexcept
     return handlerBegun.load();
 }
 
+void awaitTheEnd() noexcept
+{
+    // A rename of the report by this thread failed: the old file stays at its path.
+    std::uint64_t w = report.load();
+    if ((w & stepMask) == reportRenaming && ownedHere(w))
+        report.compare_exchange_strong(w, reportUnchanged);
+    for (;;)
+        ::pause();
+}
+
 void reportPublishing() noexcept
 {
     sigset_t asynchronous;

@@ -22,6 +22,9 @@ bool created(int slot) noexcept;
 void end(int slot) noexcept;
 // True once a signal handler has begun removing the files.
 bool stopping() noexcept;
+// For a thread that finds stopping() true, or a rename that failed because of it: makes
+// nothing more and says nothing more, while the handler ends the program.
+[[noreturn]] void awaitTheEnd() noexcept;
 
 // Around the rename of the report: the calling thread holds back asynchronous signals
 // until reportPublished() or reportNotPublished(), and a handler on another thread waits
