@@ -53,7 +53,9 @@ private:
 
 void useAlternateSignalStack()
 {
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer gives every thread one of its own, for its larger handler
     thread_local AlternateStack stack;
+#endif
 }
 
 } // namespace Korvane
