@@ -70,8 +70,11 @@ void OutputFile::createTemporary()
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporary_ = std::move(name);
-            if (!unfinished::created(slot_))
-                unfinished::awaitTheEnd(); // the handler removes the file
+            if (!unfinished::created(slot_)) {
+                if (slot_ < 0)
+                    ::unlink(temporary_.c_str()); // a file the handler does not know of
+                unfinished::awaitTheEnd();         // it removes the others
+            }
             break;
         }
         const int error = errno;
