@@ -27,9 +27,11 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& c) noexcept
         c = static_cast<char32_t>(((b0 & 0x1F) << 6) | (text[i + 1] & 0x3F));
         return 2;
     }
+    // E0 80 to E0 9F begin overlong forms, which are no characters.
     if ((b0 & 0xF0) == 0xE0 && i + 2 < text.size() &&
         continuation(static_cast<unsigned char>(text[i + 1])) &&
-        continuation(static_cast<unsigned char>(text[i + 2]))) {
+        continuation(static_cast<unsigned char>(text[i + 2])) &&
+        (b0 != 0xE0 || static_cast<unsigned char>(text[i + 1]) >= 0xA0)) {
         c = static_cast<char32_t>(((b0 & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) |
                                   (text[i + 2] & 0x3F));
         return 3;

@@ -31,6 +31,7 @@ TEST(SafeText, EscapesWhatCouldEndALineMoveTheCursorOrReorderText)
         {"\xe2\x80\xa7\xe2\x80\xaf", "\xe2\x80\xa7\xe2\x80\xaf"}, // neighbours are text
         {"\xff\xfe\x9b", "\xff\xfe\x9b"},           // bytes that are not UTF-8 are kept
         {"\xe2\x80", "\xe2\x80"},                   // a cut sequence too
+        {"\xe0\x82\x82\xc1\x9b", "\xe0\x82\x82\xc1\x9b"}, // and overlong forms of C1 controls
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
