@@ -1,5 +1,6 @@
 #include "analysis/data_file_error.h"
 
+#include "common/safe_text.h"
 #include <utility>
 
 namespace Korvane {
@@ -8,7 +9,7 @@ namespace {
 
 std::string fullMessage(const std::string& path, int line, const std::string& problem)
 {
-    std::string message = path + ": ";
+    std::string message = safeText(path) + ": ";
     if (line > 0)
         message += "line " + std::to_string(line) + ": ";
     return message + problem;

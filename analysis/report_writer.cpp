@@ -2,6 +2,8 @@
 
 #include "analysis/cp932_converter.h"
 #include "common/message_text.h"
+#include "common/fatal_signals.h"
+#include "common/safe_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 #include "files/unfinished_file.h"
@@ -20,7 +22,7 @@ constexpr std::size_t bufferSize = 64 * 1024;
 
 std::string failure(const std::string& what, const std::string& path, const std::string& reason)
 {
-    return "cannot " + what + " the report file " + path + ": " + reason;
+    return "cannot " + what + " the report file " + safeText(path) + ": " + reason;
 }
 
 std::string failure(const std::string& what, const std::string& path, int error)
@@ -122,7 +124,7 @@ struct ReportWriter::Impl {
             try {
                 encoder = detail::openCp932Encoder();
             } catch (const std::runtime_error& e) {
-                throw ReportWriteError("cannot write the report file " + path + ": " + e.what());
+                throw ReportWriteError("cannot write the report file " + safeText(path) + ": " + e.what());
             }
         }
         UErrorCode error = U_ZERO_ERROR;
@@ -131,7 +133,7 @@ struct ReportWriter::Impl {
             ucnv_fromUChars(encoder.get(), encoded.data(), static_cast<int32_t>(encoded.size()),
                             run.data(), static_cast<int32_t>(run.size()), &error);
         if (U_FAILURE(error))
-            throw ReportWriteError("cannot encode a line of the report file " + path + ": " +
+            throw ReportWriteError("cannot encode a line of the report file " + safeText(path) + ": " +
                                    u_errorName(error));
         buffer.append(encoded.data(), static_cast<std::size_t>(length));
         run.clear();
@@ -164,6 +166,8 @@ ReportWriter::ReportWriter(std::string path, const RegionalSymbols& symbols)
 {
     impl_->path = std::move(path);
     impl_->symbols = symbols;
+    // The file a signal's message speaks of, from before its temporary file exists.
+    nameReportForSignals(impl_->path);
     try {
         impl_->file.emplace(impl_->path);
     } catch (const OutputFileError& e) {
@@ -219,6 +223,7 @@ void ReportWriter::publish()
 {
     impl_->requireOpen();
     impl_->flush();
+    unfinished::reportPublishing();
     try {
         // From here on the old report is being overwritten.
         if (impl_->file->overwritesInPlace())
@@ -226,6 +231,7 @@ void ReportWriter::publish()
         impl_->file->publish();
         unfinished::reportPublished();
     } catch (const OutputFileError& e) {
+        unfinished::reportNotPublished();
         impl_->abandon();
         throw ReportWriteError(failure("write", impl_->path, e.what()));
     }

@@ -1,9 +1,9 @@
 #include "app/my_form.h"
 #include "files/standard_descriptors.h"
 
-#include <QApplication>
+#include "common/fatal_signals.h"
 
-#include <csignal>
+#include <QApplication>
 
 int main(int argc, char* argv[])
 {
@@ -11,8 +11,9 @@ int main(int argc, char* argv[])
     Korvane::openClosedStandardDescriptors();
     // Qt reads its own options from the command line; the program reads nothing.
     QApplication application(argc, argv);
-    // A FIFO whose reader has gone is a failed write with a message, not the end.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A FIFO whose reader has gone is a failed write with a message, not the end; a signal
+    // during the analysis removes the temporary report and keeps the earlier one.
+    Korvane::installFatalSignalHandlers("korvane", false);
     Korvane::MyForm form;
     form.exec();
     return 0;

@@ -14,6 +14,7 @@
 #include "common/beside.h"
 #include "common/message_text.h"
 #include "common/posterior_store.h"
+#include "common/safe_text.h"
 #include "files/file_identity.h"
 
 #include <array>
@@ -48,7 +49,7 @@ std::string leftBehind(const std::optional<ReportWriter>& report, const std::str
         return {}; // nothing was there to keep
     if (report->isPublished())
         return "; the report holds the analysis but not all of its graph blocks";
-    return "; " + path + " was left as it was";
+    return "; " + safeText(path) + " was left as it was";
 }
 
 // "-" stands for the file that standard output is open on.
@@ -103,7 +104,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << e.what() << '\n';
         return 1;
     } catch (const DataRefused& e) {
-        err << program << dataFile << ": the data cannot be analysed: " << e.what() << '\n';
+        err << program << safeText(dataFile) << ": the data cannot be analysed: " << e.what() << '\n';
         return 1;
     }
 
@@ -168,7 +169,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                                    startExtraChains, afterMainRun);
         } catch (const TuningNotConverged& e) {
             report->close();
-            err << program << dataFile << ": " << e.what() << "; the report " << options.reportFile
+            err << program << safeText(dataFile) << ": " << e.what() << "; the report " << safeText(options.reportFile)
                 << " holds the tuning stages that were run\n";
             return 1;
         }
@@ -209,7 +210,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << e.what() << leftBehind(report, options.reportFile) << '\n';
         return 1;
     } catch (const std::bad_alloc&) {
-        err << program << "not enough memory to run the analysis of " << dataFile
+        err << program << "not enough memory to run the analysis of " << safeText(dataFile)
             << leftBehind(report, options.reportFile) << '\n';
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "common/beside.h"
 #include "common/parallel_sort.h"
+#include "common/safe_text.h"
 #include "graphs/density_grid.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threa
     try {
         save_(kind_, *outcome.plot, picturePath_, width_, height_);
     } catch (const std::bad_alloc&) {
-        outcome.saveFailure = "not enough memory to write the picture " + picturePath_;
+        outcome.saveFailure = "not enough memory to write the picture " + safeText(picturePath_);
     } catch (const std::exception& e) {
         outcome.saveFailure = e.what();
     }

@@ -1,6 +1,7 @@
 #include "batch/summary_output_file.h"
 
 #include "common/message_text.h"
+#include "common/safe_text.h"
 #include "files/output_file_error.h"
 
 #include <cerrno>
@@ -69,7 +70,7 @@ void SummaryOutputFile::fail(const char* verb, const std::string& reason)
 {
     std::string message = standardOutput_
                               ? "cannot write the " + what_ + " to standard output"
-                              : std::string("cannot ") + verb + " the " + what_ + " file " + path_;
+                              : std::string("cannot ") + verb + " the " + what_ + " file " + safeText(path_);
     if (!reason.empty())
         message += ": " + reason;
     throw std::runtime_error(message);

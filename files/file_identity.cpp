@@ -2,6 +2,7 @@
 
 #include "files/name_folding.h"
 #include "files/path_parts.h"
+#include "common/safe_text.h"
 #include "files/symlink_target.h"
 
 #include <filesystem>
@@ -79,8 +80,8 @@ bool sharableDevice(const Identity& identity)
 
 std::string clash(const NamedPath& output, const NamedPath& other)
 {
-    return std::string(output.role) + " " + output.path + " is the same file as " +
-           std::string(other.role) + " " + other.path;
+    return std::string(output.role) + " " + safeText(output.path) + " is the same file as " +
+           std::string(other.role) + " " + safeText(other.path);
 }
 
 } // namespace

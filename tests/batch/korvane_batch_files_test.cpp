@@ -552,6 +552,53 @@ TEST(KorvaneBatchFiles, SigtermDuringARunLeavesTheEarlierReportAsItWas)
     EXPECT_TRUE(hiddenFiles(dir.path()).empty());
 }
 
+// Every signal that ends a program, sent in the middle of a run: the earlier report stays,
+// no temporary file is left, the message says so, and the program ends as the signal's
+// default action ends it (128 + its number to a shell).
+TEST(KorvaneBatchFiles, EveryFatalSignalLeavesTheEarlierReportAsItWas)
+{
+    TempDir dir;
+    const std::string data = dir.file("d.txt");
+    writeBytes(data, manyObservations(2'000'000));
+    const std::string report = dir.file("r.txt");
+    const std::string log = dir.file("log");
+    struct Case {
+        int signo;
+        std::string said; // what the message says of the run
+    };
+    const Case cases[] = {
+        {SIGINT, "stopped by SIGINT"},     {SIGHUP, "stopped by SIGHUP"},
+        {SIGQUIT, "stopped by SIGQUIT"},   {SIGUSR1, "stopped by SIGUSR1"},
+        {SIGUSR2, "stopped by SIGUSR2"},   {SIGALRM, "stopped by SIGALRM"},
+        {SIGVTALRM, "stopped by SIGVTALRM"}, {SIGPROF, "stopped by SIGPROF"},
+        {SIGXCPU, "stopped by SIGXCPU"},   {SIGPWR, "stopped by SIGPWR"},
+        {SIGRTMIN + 2, "stopped by SIGRTMIN+2"},
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer takes a crash itself
+        {SIGTRAP, "failed with SIGTRAP"},  {SIGSEGV, "failed with SIGSEGV"},
+        {SIGBUS, "failed with SIGBUS"},    {SIGABRT, "failed with SIGABRT"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        writeBytes(report, "an earlier report\r\n");
+        // No core file in the test's folder from the signals that dump one.
+        const pid_t pid = testing::startBatch(quoted(data) + " " + quoted(report), log, "ulimit -c 0;");
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (hiddenFiles(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, c.signo);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+        ASSERT_TRUE(WIFSIGNALED(status)) << readBytes(log);
+        EXPECT_EQ(WTERMSIG(status), c.signo);
+        EXPECT_EQ(readBytes(log), "korvane-batch: " + c.said + "; the report " + report + " was not changed\n");
+        EXPECT_EQ(readBytes(report), "an earlier report\r\n");
+        EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+    }
+}
+
 TEST(KorvaneBatchFiles, TwoRunsOnOneReportLeaveOneCompleteReport)
 {
     TempDir dir;
