@@ -88,10 +88,10 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         {"..", "d.txt sub/../d.txt", 1, "the report file sub/../d.txt" + sameAsData + refused, {}, {}},
         {"symbolic link", "d.txt link.txt", 1, "the report file link.txt" + sameAsData + refused, {}, {}},
         {"hard link", "d.txt hard.txt", 1, "the report file hard.txt" + sameAsData + refused, {}, {}},
-        {"picture is data", "--sgm-picture d.txt d.txt new.txt", 1,
-         "the sgm picture d.txt" + sameAsData + refused, {}, {}, true},
-        {"picture is report", "--mu-picture r.txt d.txt r.txt", 1,
-         "the mu picture r.txt is the same file as the report file r.txt" + refused, {}, {}, true},
+        {"picture is data", "--sgm-picture data.bmp d.txt new.txt", 1,
+         "the sgm picture data.bmp" + sameAsData + refused, {}, {}, true},
+        {"picture is report", "--mu-picture report.png d.txt r.txt", 1,
+         "the mu picture report.png is the same file as the report file r.txt" + refused, {}, {}, true},
         {"mu picture is sgm picture", "--mu-picture p.bmp --sgm-picture ./p.bmp d.txt r.txt", 1,
          "the sgm picture ./p.bmp is the same file as the mu picture p.bmp" + refused, {}, {}, true},
         {"FIFO without a reader", "d.txt fifo", 1,
@@ -110,6 +110,9 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         writeBytes(dir.file("r.txt"), "an earlier report\r\n");
         fs::create_directory(dir.path() / "sub");
         fs::create_symlink("d.txt", dir.path() / "link.txt");
+        // Links with a picture's ending: a picture name must have one.
+        fs::create_symlink("d.txt", dir.path() / "data.bmp");
+        fs::create_symlink("r.txt", dir.path() / "report.png");
         fs::create_hard_link(dir.path() / "d.txt", dir.path() / "hard.txt");
         ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
         const std::string& message = c.message;
