@@ -332,7 +332,9 @@ TEST(VectorPictures, RasteriseToTheBitmapsFrameTicksAndCurve)
         const GraphKind& kind;
         int width, height;
     };
-    const Case cases[] = {{graphMu, 1000, 600}, {graphMu, 517, 333}, {graphSgm, 1000, 600}, {graphSgm, 517, 333}};
+    // 517 x 333 pixels are a page of 387.75 x 249.75 points, 515 x 331 one of 386.25 x 248.25.
+    const Case cases[] = {{graphMu, 1000, 600}, {graphMu, 517, 333}, {graphSgm, 1000, 600},
+                          {graphSgm, 517, 333}, {graphMu, 515, 331}};
     bool pdfSkipped = false;
     for (const Case& c : cases) {
         const Drawing drawing = drawingOf(c.kind);
