@@ -32,8 +32,13 @@ std::string quoted(const std::string& text)
     return out;
 }
 
-const char* const noFirstSeparator =
-    "no separator line (\"/...\") found before the end of the file";
+// A CSV, a bare list of numbers or an empty file: the layout that was expected, in short lines
+// that fit a terminal and a message box.
+const char* const noFirstSeparator = KORVANE_NOOP_TRANSLATE(
+    "no separator line (\"/...\") found before the end of the file\n"
+    "expected: header lines, then a line that begins with \"/\",\n"
+    "one number per line,\n"
+    "and a closing line that begins with \"/\"");
 
 bool startsSeparatorLine(char first) noexcept
 {
@@ -71,7 +76,7 @@ bool isSeparatorLine(const std::string& line) noexcept
 
 int countObservations(TextLineReader& reader)
 {
-    skipHeader(reader, noFirstSeparator);
+    skipHeader(reader, translate(noFirstSeparator));
     const int separatorLine = reader.lineNumber();
     int n = 0;
     char first = 0;

@@ -90,10 +90,10 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         {"..", "d.txt sub/../d.txt", 1, "the report file sub/../d.txt" + sameAsData + refused, {}, {}},
         {"symbolic link", "d.txt link.txt", 1, "the report file link.txt" + sameAsData + refused, {}, {}},
         {"hard link", "d.txt hard.txt", 1, "the report file hard.txt" + sameAsData + refused, {}, {}},
-        {"picture is data", "--sgm-picture d.txt d.txt new.txt", 1,
-         "the sgm picture d.txt" + sameAsData + refused, {}, {}, true},
-        {"picture is report", "--mu-picture r.txt d.txt r.txt", 1,
-         "the mu picture r.txt is the same file as the report file r.txt" + refused, {}, {}, true},
+        {"picture is data", "--sgm-picture data.bmp d.txt new.txt", 1,
+         "the sgm picture data.bmp" + sameAsData + refused, {}, {}, true},
+        {"picture is report", "--mu-picture report.png d.txt r.txt", 1,
+         "the mu picture report.png is the same file as the report file r.txt" + refused, {}, {}, true},
         {"mu picture is sgm picture", "--mu-picture p.bmp --sgm-picture ./p.bmp d.txt r.txt", 1,
          "the sgm picture ./p.bmp is the same file as the mu picture p.bmp" + refused, {}, {}, true},
         {"FIFO without a reader", "d.txt fifo", 1,
@@ -112,6 +112,9 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         writeBytes(dir.file("r.txt"), "an earlier report\r\n");
         fs::create_directory(dir.path() / "sub");
         fs::create_symlink("d.txt", dir.path() / "link.txt");
+        // Links with a picture's ending: a picture name must have one.
+        fs::create_symlink("d.txt", dir.path() / "data.bmp");
+        fs::create_symlink("r.txt", dir.path() / "report.png");
         fs::create_hard_link(dir.path() / "d.txt", dir.path() / "hard.txt");
         ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
         const std::string& message = c.message;
@@ -428,8 +431,8 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
          "the summary file R.TXT is the same file as the report file r.txt; nothing was written"},
         {"two new files in other letters", "--summary S.JSON d.txt s.json", 1,
          "the summary file S.JSON is the same file as the report file s.json; nothing was written"},
-        {"a picture in other letters", "--sgm-picture R.TXT d.txt r.txt", 1,
-         "the sgm picture R.TXT is the same file as the report file r.txt; nothing was written", true},
+        {"two pictures in other letters", "--mu-picture p.bmp --sgm-picture P.BMP d.txt r.txt", 1,
+         "the sgm picture P.BMP is the same file as the mu picture p.bmp; nothing was written", true},
         {"the data in other letters", "D.TXT d.txt", 1,
          "the report file d.txt is the same file as the data file D.TXT; nothing was written"},
         {"files of their own", "--summary s.json d.txt r.txt", 0, "s.json was saved."},

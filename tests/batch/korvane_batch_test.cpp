@@ -456,6 +456,12 @@ TEST(KorvaneBatch, WrongUsageExitsWithTwoAndWritesNoFile)
         {summary + files + " extra", "expected DATA_FILE and REPORT_FILE"},
         {summary + " --summary x" + files, "--summary may be given once"},
         {files + " --draws", "--draws needs a value"},
+        {"--mu-picture m.jpg" + summary + files,
+         "--mu-picture needs a name ending in .bmp, .png, .svg or .pdf (in any case), or no "
+         "ending for a BMP, not \"m.jpg\""},
+        {"--sgm-picture " + quoted(dir.file("report.txt")) + files, "--sgm-picture needs a name ending"},
+        {"--mu-picture m." + files, "not \"m.\""},
+        {"--mu-picture m.svg.gz" + files, "not \"m.svg.gz\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -559,12 +565,12 @@ TEST(KorvaneBatch, WritesBothPicturesAtTheRequestedSize)
     EXPECT_EQ(littleEndian32(bmp, 22), 400u);
     EXPECT_EQ(testing::readBytes(sgm).substr(1, 3), "PNG");
 
-    // The ending chooses the format; a name with none, or another, is a bitmap.
+    // The ending chooses the format, in any case; a name with none is a bitmap.
     struct Case {
         std::string mu, sgm, muStart, sgmStart;
     };
     const Case cases[] = {{"mu.svg", "sgm.PDF", "<?xml", "%PDF-"},
-                          {"mu", "sgm.jpg", "BM", "BM"}};
+                          {"mu", "sgm.Bmp", "BM", "BM"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mu + " " + c.sgm);
         const Outcome vector = runBatch("--mu-picture " + quoted(dir.file(c.mu)) + " --sgm-picture " +
