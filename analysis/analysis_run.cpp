@@ -3,10 +3,12 @@
 #include "analysis/report_sections.h"
 #include "common/message_text.h"
 #include "common/posterior_store.h"
+#include "common/message_text.h"
 #include "common/qsort.h"
 #include "sampler/mcmc.h"
 #include "sampler/metropolis_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -68,7 +70,42 @@ double reportQuantile(std::span<const double> sorted, double p)
     return sorted[index];
 }
 
-SampleStatistics sampleStatistics(std::span<const double> x) noexcept
+namespace {
+
+// The same sums over x * 2^-k, where 2^k is about the largest |x|, for data whose plain
+// sums overflow although the data do not. Scaling by a power of two is exact but for
+// observations below 2^(k-1074), which are far too small beside the largest to matter.
+SampleStatistics scaledStatistics(std::span<const double> x) noexcept
+{
+    double largest = 0.0;
+    for (double v : x)
+        largest = std::max(largest, std::fabs(v));
+    const int k = std::ilogb(largest);
+    const double n = static_cast<double>(x.size());
+    double sum = 0.0;
+    for (double v : x)
+        sum = std::ldexp(v, -k) + sum;
+    const double m = sum / n;
+    sum = 0.0;
+    for (double v : x)
+        sum = sqr(std::ldexp(v, -k) - m) + sum;
+    return {std::ldexp(m, k), std::ldexp(std::sqrt(sum / (n - 1.0)), k)};
+}
+
+bool allFinite(std::span<const double> x) noexcept
+{
+    for (double v : x)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// Room above the data's scale for the draws of sgm and mu in the observations' units: the
+// tail of sgm's posterior reaches a few hundred standard deviations in a main run.
+constexpr int drawHeadroom = 20;
+
+
+SampleStatistics plainStatistics(std::span<const double> x) noexcept
 {
     const double n = static_cast<double>(x.size());
     double sum = 0.0;
@@ -79,6 +116,22 @@ SampleStatistics sampleStatistics(std::span<const double> x) noexcept
     for (double v : x)
         sum = sqr(v - m) + sum;
     return {m, std::sqrt(sum / (n - 1.0))};
+}
+
+bool finite(const SampleStatistics& st) noexcept
+{
+    return std::isfinite(st.mean) && std::isfinite(st.sd);
+}
+
+} // namespace
+
+SampleStatistics sampleStatistics(std::span<const double> x) noexcept
+{
+    const SampleStatistics plain = plainStatistics(x);
+    // Only data whose plain sums overflow are summed otherwise: every other report stays.
+    if (finite(plain) || x.size() < 2 || !allFinite(x))
+        return plain;
+    return scaledStatistics(x);
 }
 
 void checkObservations(std::span<const double> x)
@@ -95,7 +148,15 @@ void checkObservations(std::span<const double> x)
         allEqual = allEqual && v == x[0];
     if (allEqual)
         throw DataRefused(translate("all observations are equal"));
-    const SampleStatistics st = sampleStatistics(x);
+    SampleStatistics st = plainStatistics(x);
+    if (!finite(st) && allFinite(x)) {
+        // The plain sums overflow: the mean, the standard deviation and the draws of the
+        // posterior must still be doubles.
+        st = scaledStatistics(x);
+        if (!finite(st) || !std::isfinite(std::fabs(st.mean) + std::ldexp(st.sd, drawHeadroom)))
+            throw DataRefused(translate("the observations are too large to compute with in double "
+                                        "precision"));
+    }
     if (!std::isfinite(st.mean))
         throw DataRefused(translate("the mean of the observations is not a finite number"));
     if (!std::isfinite(st.sd))

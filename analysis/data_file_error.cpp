@@ -1,6 +1,7 @@
 #include "analysis/data_file_error.h"
 
 #include "common/message_text.h"
+#include "common/safe_text.h"
 
 #include <utility>
 
@@ -10,9 +11,10 @@ namespace {
 
 std::string fullMessage(const std::string& path, int line, const std::string& problem)
 {
+    const std::string name = safeText(path);
     if (line > 0)
-        return fillMessage(translate("%1: line %2: %3"), {path, std::to_string(line), problem});
-    return path + ": " + problem;
+        return fillMessage(translate("%1: line %2: %3"), {name, std::to_string(line), problem});
+    return name + ": " + problem;
 }
 
 } // namespace

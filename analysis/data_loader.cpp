@@ -3,6 +3,7 @@
 #include "analysis/data_file_error.h"
 #include "analysis/number_parse.h"
 #include "common/message_text.h"
+#include "common/safe_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,42 +13,6 @@
 namespace Korvane {
 
 namespace {
-
-// A character of a quoted line that would cut the message or act on a terminal, in the
-// form a C programmer reads: \0, \t, \x1b; control characters beyond ASCII as \u0085.
-void appendEscaped(std::string& out, std::string_view text)
-{
-    static constexpr char hex[] = "0123456789abcdef";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            const auto code = static_cast<unsigned char>(text[++i]); // U+0080 to U+009F
-            out += "\\u00";
-            out += hex[code >> 4];
-            out += hex[code & 0xF];
-            continue;
-        }
-        if (c >= 0x20 && c != 0x7F) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        out += '\\';
-        switch (c) {
-        case 0x00: out += '0'; break;
-        case '\a': out += 'a'; break;
-        case '\b': out += 'b'; break;
-        case '\t': out += 't'; break;
-        case '\n': out += 'n'; break;
-        case '\v': out += 'v'; break;
-        case '\f': out += 'f'; break;
-        case '\r': out += 'r'; break;
-        default:
-            out += 'x';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-}
 
 // The offending text of a line, quoted and cut to a length that fits in a message box.
 std::string quoted(const std::string& text)
@@ -60,15 +25,20 @@ std::string quoted(const std::string& text)
             --cut; // never inside a UTF-8 sequence
     }
     std::string out = "\"";
-    appendEscaped(out, std::string_view(text).substr(0, cut));
+    appendSafeText(out, std::string_view(text).substr(0, cut));
     out += '"';
     if (cut < text.size())
         out += "...";
     return out;
 }
 
-const char* const noFirstSeparator =
-    KORVANE_NOOP_TRANSLATE("no separator line (\"/...\") found before the end of the file");
+// A CSV, a bare list of numbers or an empty file: the layout that was expected, in short lines
+// that fit a terminal and a message box.
+const char* const noFirstSeparator = KORVANE_NOOP_TRANSLATE(
+    "no separator line (\"/...\") found before the end of the file\n"
+    "expected: header lines, then a line that begins with \"/\",\n"
+    "one number per line,\n"
+    "and a closing line that begins with \"/\"");
 
 bool startsSeparatorLine(char first) noexcept
 {
@@ -106,7 +76,7 @@ bool isSeparatorLine(const std::string& line) noexcept
 
 int countObservations(TextLineReader& reader)
 {
-    skipHeader(reader, noFirstSeparator);
+    skipHeader(reader, translate(noFirstSeparator));
     const int separatorLine = reader.lineNumber();
     int n = 0;
     char first = 0;

@@ -1,6 +1,7 @@
 #include "analysis/report_sections.h"
 
 #include "analysis/number_format.h"
+#include "common/safe_text.h"
 
 #include <string>
 
@@ -29,7 +30,8 @@ std::string joined(std::string_view a, std::string_view b)
 
 void writeHeader(ReportWriter& out, std::string_view dataPath)
 {
-    out.writeLine(joined("Data file...", dataPath));
+    // A name may hold any byte but "/" and NUL: it must never add a line to the report.
+    out.writeLine(joined("Data file...", safeText(dataPath)));
     out.writeEmptyLine();
 }
 

@@ -1,11 +1,12 @@
 #include "analysis/report_writer.h"
 
 #include "analysis/cp932_converter.h"
+#include "common/fatal_signals.h"
 #include "common/message_text.h"
+#include "common/safe_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 #include "files/unfinished_file.h"
-#include "common/message_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +25,7 @@ std::string failure(const std::string& what, const std::string& path, const std:
 {
     return fillMessage(what == "create" ? translate("cannot create the report file %1: %2")
                                         : translate("cannot write the report file %1: %2"),
-                       {path, reason});
+                       {safeText(path), reason});
 }
 
 std::string failure(const std::string& what, const std::string& path, int error)
@@ -136,7 +137,7 @@ struct ReportWriter::Impl {
                             run.data(), static_cast<int32_t>(run.size()), &error);
         if (U_FAILURE(error))
             throw ReportWriteError(fillMessage(translate("cannot encode a line of the report file %1: %2"),
-                                               {path, u_errorName(error)}));
+                                               {safeText(path), u_errorName(error)}));
         buffer.append(encoded.data(), static_cast<std::size_t>(length));
         run.clear();
     }
@@ -168,6 +169,8 @@ ReportWriter::ReportWriter(std::string path, const RegionalSymbols& symbols)
 {
     impl_->path = std::move(path);
     impl_->symbols = symbols;
+    // The file a signal's message speaks of, from before its temporary file exists.
+    nameReportForSignals(impl_->path);
     try {
         impl_->file.emplace(impl_->path);
     } catch (const OutputFileError& e) {
@@ -223,6 +226,7 @@ void ReportWriter::publish()
 {
     impl_->requireOpen();
     impl_->flush();
+    unfinished::reportPublishing();
     try {
         // From here on the old report is being overwritten.
         if (impl_->file->overwritesInPlace())
@@ -230,6 +234,7 @@ void ReportWriter::publish()
         impl_->file->publish();
         unfinished::reportPublished();
     } catch (const OutputFileError& e) {
+        unfinished::reportNotPublished();
         impl_->abandon();
         throw ReportWriteError(failure("write", impl_->path, e.what()));
     }

@@ -1,4 +1,5 @@
 #include "app/my_form.h"
+#include "common/fatal_signals.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
 #include "files/standard_descriptors.h"
@@ -6,8 +7,6 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
-
-#include <csignal>
 
 int main(int argc, char* argv[])
 {
@@ -24,8 +23,9 @@ int main(int argc, char* argv[])
         qtTexts.load(QStringLiteral("qtbase_") + QString::fromStdString(language),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
-    // A FIFO whose reader has gone is a failed write with a message, not the end.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A FIFO whose reader has gone is a failed write with a message, not the end; a signal
+    // during the analysis removes the temporary report and keeps the earlier one.
+    Korvane::installFatalSignalHandlers("korvane", false);
     Korvane::MyForm form;
     form.exec();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "common/message_text.h"
 #include "common/version.h"
+#include "graphs/picture_format.h"
 
 #include <CLI/CLI.hpp>
 
@@ -29,6 +30,13 @@ bool parseSize(std::string_view text, int& width, int& height)
         return false;
     return parseWhole(text.substr(0, x), 1, 20000, width) &&
            parseWhole(text.substr(x + 1), 1, 20000, height);
+}
+
+// A name whose last part has a dot names its format by what follows it; one without names BMP.
+bool namesAPictureFormat(std::string_view name)
+{
+    const std::string_view last = name.substr(name.find_last_of('/') + 1);
+    return last.find('.') == std::string_view::npos || pictureFormatOfName(last).has_value();
 }
 
 // CLI11's words for the mistakes a user makes most, in the runner's own.
@@ -62,6 +70,13 @@ std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<
         if (app.count(name) > 0 && value->empty())
             return fillMessage(translate("%1 needs a file name, not an empty text"), {name});
     }
+    for (const auto& [name, value] : {std::pair{"--mu-picture", &o.muPicture},
+                                      std::pair{"--sgm-picture", &o.sgmPicture}}) {
+        if (!namesAPictureFormat(*value))
+            return fillMessage(translate("%1 needs a name ending in .bmp, .png, .svg or .pdf (in any "
+                                         "case), or no ending for a BMP, not \"%2\""),
+                               {name, *value});
+    }
     if (!size.empty() && !parseSize(size, o.pictureWidth, o.pictureHeight))
         return fillMessage(translate("--picture-size needs WIDTHxHEIGHT in pixels, such as 1000x600, not \"%1\""),
                            {size});
@@ -91,8 +106,9 @@ std::string usageText()
         const char* description;
     };
     static constexpr Option options[] = {
-        {"--mu-picture FILE", KORVANE_NOOP_TRANSLATE("also save the graph of mu: SVG, PDF or PNG for a name ending\n"
-                                                     "in \".svg\", \".pdf\" or \".png\", else BMP")},
+        {"--mu-picture FILE", KORVANE_NOOP_TRANSLATE("also save the graph of mu: SVG, PDF, PNG or BMP for a name\n"
+                                                     "ending in \".svg\", \".pdf\", \".png\" or \".bmp\", BMP for\n"
+                                                     "a name without an ending; no other ending is accepted")},
         {"--sgm-picture FILE", KORVANE_NOOP_TRANSLATE("also save the graph of sgm")},
         {"--picture-size WxH", KORVANE_NOOP_TRANSLATE("picture size in pixels (default 1000x600)")},
         {"--summary FILE", KORVANE_NOOP_TRANSLATE("also write a JSON summary with convergence diagnostics and\n"

@@ -14,6 +14,7 @@
 #include "common/beside.h"
 #include "common/message_text.h"
 #include "common/posterior_store.h"
+#include "common/safe_text.h"
 #include "files/file_identity.h"
 
 #include <array>
@@ -44,13 +45,13 @@ std::string withWhatIsLeft(const std::string& failure, const std::optional<Repor
 {
     if (report && report->overwritesInPlace() && report->isInPlace())
         return fillMessage(translate("%1; %2 was being written over in place and may be incomplete"),
-                           {failure, path});
+                           {failure, safeText(path)});
     if (!report || report->isInPlace())
         return failure; // nothing was there to keep
     if (report->isPublished())
         return fillMessage(translate("%1; the report holds the analysis but not all of its graph blocks"),
                            {failure});
-    return fillMessage(translate("%1; %2 was left as it was"), {failure, path});
+    return fillMessage(translate("%1; %2 was left as it was"), {failure, safeText(path)});
 }
 
 // "-" stands for the file that standard output is open on.
@@ -105,7 +106,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << e.what() << '\n';
         return 1;
     } catch (const DataRefused& e) {
-        err << program << fillMessage(translate("%1: the data cannot be analysed: %2"), {dataFile, e.what()})
+        err << program << fillMessage(translate("%1: the data cannot be analysed: %2"), {safeText(dataFile), e.what()})
             << '\n';
         return 1;
     }
@@ -173,7 +174,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
             report->close();
             err << program
                 << fillMessage(translate("%1: %2; the report %3 holds the tuning stages that were run"),
-                               {dataFile, e.what(), options.reportFile})
+                               {safeText(dataFile), e.what(), safeText(options.reportFile)})
                 << '\n';
             return 1;
         }
@@ -217,7 +218,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         return 1;
     } catch (const std::bad_alloc&) {
         err << program
-            << withWhatIsLeft(fillMessage(translate("not enough memory to run the analysis of %1"), {dataFile}),
+            << withWhatIsLeft(fillMessage(translate("not enough memory to run the analysis of %1"), {safeText(dataFile)}),
                               report, options.reportFile)
             << '\n';
         return 1;

@@ -3,6 +3,7 @@
 #include "common/beside.h"
 #include "common/message_text.h"
 #include "common/parallel_sort.h"
+#include "common/safe_text.h"
 #include "graphs/density_grid.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threa
     try {
         save_(kind_, *outcome.plot, picturePath_, width_, height_);
     } catch (const std::bad_alloc&) {
-        outcome.saveFailure = fillMessage(translate("not enough memory to write the picture %1"), {picturePath_});
+        outcome.saveFailure = fillMessage(translate("not enough memory to write the picture %1"), {safeText(picturePath_)});
     } catch (const std::exception& e) {
         outcome.saveFailure = e.what();
     }

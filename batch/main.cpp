@@ -1,11 +1,12 @@
 // korvane-batch: one analysis from a data file to its report, without windows.
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
-#include "batch/interrupt_handlers.h"
 #include "batch/terminal_progress.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
 #include "files/standard_descriptors.h"
+#include "common/fatal_signals.h"
+#include "common/safe_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +41,12 @@ int printText(const std::string& text)
     return 1;
 }
 
+void handleFatalSignals(const std::string& reportFile)
+{
+    Korvane::installFatalSignalHandlers("korvane-batch", isatty(STDERR_FILENO) != 0);
+    Korvane::nameReportForSignals(reportFile);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,7 +62,8 @@ try {
     case CommandLine::Action::version:
         return printText(versionText());
     case CommandLine::Action::usageError:
-        std::cerr << "korvane-batch: " << command.error << "\n\n" << usageText();
+        // The error quotes the command line, which may hold any byte.
+        std::cerr << "korvane-batch: " << Korvane::safeText(command.error) << "\n\n" << usageText();
         return 2;
     case CommandLine::Action::run:
         break;
@@ -80,11 +88,12 @@ try {
             qtReady.wait();
             if (pictures == nullptr)
                 throw std::runtime_error(Korvane::fillMessage(
-                    Korvane::translate("Cannot write the picture %1: %2"), {path, unloaded}));
+                    Korvane::translate("Cannot write the picture %1: %2"), {Korvane::safeText(path), unloaded}));
             pictures->save(kind, plot, path, width, height);
         };
-        installInterruptHandlers(command.options.reportFile);
+        handleFatalSignals(command.options.reportFile);
         std::thread analysis([&] {
+            Korvane::useAlternateSignalStack();
             int status = 1;
             try {
                 status = runBatch(command.options, std::cout, std::cerr, savePicture, progress);
@@ -112,7 +121,7 @@ try {
         analysis.join(); // never returns: the analysis ends the program
     }
 #endif
-    installInterruptHandlers(command.options.reportFile);
+    handleFatalSignals(command.options.reportFile);
     return runBatch(command.options, std::cout, std::cerr, PictureSaver(), progress);
 } catch (const std::bad_alloc&) {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.

@@ -1,6 +1,7 @@
 #include "batch/saved_message.h"
 
 #include "common/message_text.h"
+#include "common/safe_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +12,7 @@ namespace Korvane::batch {
 bool tellSaved(std::ostream& messages, std::ostream& err, const std::string& path)
 {
     // Texts the system defines itself: never translated.
-    const std::string line = path + " was saved.";
+    const std::string line = safeText(path) + " was saved.";
     errno = 0;
     messages << line << '\n' << std::flush;
     if (messages)

@@ -1,6 +1,7 @@
 #include "batch/summary_output_file.h"
 
 #include "common/message_text.h"
+#include "common/safe_text.h"
 #include "files/output_file_error.h"
 
 #include <cerrno>
@@ -79,7 +80,7 @@ void SummaryOutputFile::fail(const char* verb, const std::string& reason)
                                    : translate("cannot create the draws file %1"))
                         : (summary ? translate("cannot write the summary file %1")
                                    : translate("cannot write the draws file %1"));
-    std::string message = fillMessage(pattern, {path_});
+    std::string message = fillMessage(pattern, {safeText(path_)});
     if (!reason.empty())
         message += ": " + reason;
     throw std::runtime_error(message);

@@ -7,6 +7,7 @@
 #include "batch/summary_output_file.h"
 #include "common/beside.h"
 #include "common/posterior_store.h"
+#include "common/safe_text.h"
 #include "common/version.h"
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include "common/message_text.h"
 #include "files/name_folding.h"
 #include "files/path_parts.h"
+#include "common/safe_text.h"
 #include "files/symlink_target.h"
 
 #include <filesystem>
@@ -82,8 +83,8 @@ std::string clash(const NamedPath& output, const NamedPath& other)
 {
     // The roles are nouns of the catalogue as well: "the report file".
     return fillMessage(translate("%1 %2 is the same file as %3 %4"),
-                       {translate(std::string(output.role).c_str()), output.path,
-                        translate(std::string(other.role).c_str()), other.path});
+                       {translate(std::string(output.role).c_str()), safeText(output.path),
+                        translate(std::string(other.role).c_str()), safeText(other.path)});
 }
 
 } // namespace

@@ -90,6 +90,8 @@ bool folderTakesForOne(const std::string& folder, const std::string& a, const st
         if (std::max(probeA.size(), probeB.size()) > maxLength)
             return true;
         const int slot = unfinished::begin(dir.fd(), probeA.c_str());
+        if (slot < 0 && unfinished::stopping())
+            unfinished::awaitTheEnd();
         const int fd = ::openat(dir.fd(), probeA.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             const int error = errno;
@@ -98,7 +100,11 @@ bool folderTakesForOne(const std::string& folder, const std::string& a, const st
                 continue;
             return true;
         }
-        unfinished::afterCreating(slot);
+        if (!unfinished::created(slot)) {
+            if (slot < 0)
+                ::unlinkat(dir.fd(), probeA.c_str(), 0);
+            unfinished::awaitTheEnd();
+        }
         struct stat made {};
         struct stat found {};
         const bool one = ::fstat(fd, &made) == 0 &&

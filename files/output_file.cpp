@@ -144,12 +144,18 @@ int OutputFile::createTemporary()
         name.append(namePrefix(name_, keep)).append(".").append(randomSuffix());
         // Recorded first, so that a signal at any moment finds the file it interrupts.
         const int slot = unfinished::begin(folder_, name.c_str());
+        if (slot < 0 && unfinished::stopping())
+            unfinished::awaitTheEnd();
         // O_EXCL: never a file that another program has made, nor a link planted there.
         fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
-            unfinished::afterCreating(slot);
             temporary_ = name;
             slot_ = slot;
+            if (!unfinished::created(slot)) {
+                if (slot < 0)
+                    ::unlinkat(folder_, name.c_str(), 0); // a file the handler does not know of
+                unfinished::awaitTheEnd();                 // it removes the others
+            }
             return 0;
         }
         error = errno;
@@ -228,8 +234,11 @@ void OutputFile::publish()
     }
     if (::fsync(fd_) != 0)
         throw OutputFileError(std::strerror(errno));
-    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+        if (unfinished::stopping())
+            unfinished::awaitTheEnd(); // the handler removed the file first
         throw OutputFileError(std::strerror(errno));
+    }
     unfinished::end(slot_);
     slot_ = -1;
     temporary_.clear();

@@ -1,6 +1,7 @@
 #include "graphs/picture_file.h"
 
 #include "common/message_text.h"
+#include "common/safe_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 [[noreturn]] void fail(const std::string& path, const std::string& reason)
 {
-    throw std::runtime_error(fillMessage(translate("Cannot write the picture %1: %2"), {path, reason}));
+    throw std::runtime_error(fillMessage(translate("Cannot write the picture %1: %2"), {safeText(path), reason}));
 }
 
 // Writes bytes whole, retrying after a short write so that a full disk says why it fails;

@@ -1,8 +1,10 @@
 #include "graphs/picture_rendering.h"
 
 #include "common/message_text.h"
+#include "graphs/head_rewriting_device.h"
 #include "graphs/painter_picture.h"
 #include "graphs/picture_file.h"
+#include "graphs/vector_picture_size.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -47,27 +49,36 @@ void renderBitmap(QIODevice& device, const char* format, QImage::Format imageFor
 
 void renderSvg(QIODevice& device, int width, int height, const PaintPicture& paint)
 {
+    HeadRewritingDevice sized(device, [=](std::string& head) {
+        return stateSvgPixelSize(head, width, height);
+    });
     QSvgGenerator svg;
-    svg.setOutputDevice(&device);
+    svg.setOutputDevice(&sized);
     svg.setSize(QSize(width, height));
     svg.setViewBox(QRect(0, 0, width, height));
     svg.setResolution(vectorDpi);
     svg.setTitle(QStringLiteral("Korvane graph"));
     svg.setDescription(QStringLiteral("Drawn by Korvane"));
     paintOn(svg, width, height, paint, KORVANE_NOOP_TRANSLATE("the SVG picture could not be painted"));
+    sized.finish(translate("the SVG picture's size could not be stated"));
 }
 
 void renderPdf(QIODevice& device, int width, int height, const PaintPicture& paint)
 {
-    QPdfWriter pdf(&device);
+    HeadRewritingDevice sized(device, [=](std::string& head) {
+        return statePdfMediaBox(head, width, height);
+    });
+    QPdfWriter pdf(&sized);
     pdf.setCreator(QStringLiteral("Korvane"));
     pdf.setResolution(vectorDpi);
-    // One page exactly the picture's size: 72 points to the inch.
+    // One page of the picture's size: 72 points to the inch, rounded to whole points here
+    // and made exact in the file.
     const QSizeF points(width * 72.0 / vectorDpi, height * 72.0 / vectorDpi);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (!pdf.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch)))
         cannotPaint(KORVANE_NOOP_TRANSLATE("the PDF page could not be painted"));
     paintOn(pdf, width, height, paint, KORVANE_NOOP_TRANSLATE("the PDF page could not be painted"));
+    sized.finish(translate("the PDF page's size could not be stated"));
 }
 
 } // namespace

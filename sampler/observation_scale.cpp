@@ -28,15 +28,22 @@ std::vector<double> ObservationScale::toSampler(std::span<const double> x) const
 {
     std::vector<double> y(x.begin(), x.end());
     if (standardised_) {
-        for (double& v : y)
-            v = std::ldexp(v - centre_, -exponent_);
+        for (double& v : y) {
+            const double plain = std::ldexp(v - centre_, -exponent_);
+            // Observations far out at both ends of the doubles' range are further from the
+            // centre than the largest double; then the difference is taken after scaling.
+            v = std::isfinite(plain) ? plain : std::ldexp(v, -exponent_) - std::ldexp(centre_, -exponent_);
+        }
     }
     return y;
 }
 
 double ObservationScale::locationToSampler(double mu) const noexcept
 {
-    return standardised_ ? std::ldexp(mu - centre_, -exponent_) : mu;
+    if (!standardised_)
+        return mu;
+    const double plain = std::ldexp(mu - centre_, -exponent_);
+    return std::isfinite(plain) ? plain : std::ldexp(mu, -exponent_) - std::ldexp(centre_, -exponent_);
 }
 
 double ObservationScale::locationFromSampler(double mu) const noexcept

@@ -66,7 +66,11 @@ TEST(CheckObservations, RefusesDataTheTuningCouldNeverEndWith)
                      "three are needed"},
         {{0.1, 0.1, 0.1}, "all observations are equal"}, // s is about 1.7e-17, not 0
         {{-3, -3, -3}, "all observations are equal"},
-        {{1e200, -1e200, 0.0}, "the standard deviation of the observations is not a finite number"},
+        // Finite data whose plain sums overflow are summed scaled; they are refused only when
+        // the posterior's draws would not be doubles.
+        {{-1e308, 0.0, 1e308}, "the observations are too large to compute with in double precision"},
+        {{1.7e308, 1.6e308, 1.5e308}, "the observations are too large to compute with in double precision"},
+        {{-1e303, 0.0, 1e303}, "the observations are too large to compute with in double precision"},
         {{nan, 1.0, 2.0}, "the mean of the observations is not a finite number"},
         {{inf, 1.0, 2.0}, "the mean of the observations is not a finite number"},
         {{1e-300, 2e-300, 3e-300},
@@ -81,6 +85,31 @@ TEST(CheckObservations, RefusesDataTheTuningCouldNeverEndWith)
         }
     }
     EXPECT_NO_THROW(checkObservations(std::vector<double>{1.0, 1.0, 1.0000000000000002}));
+    for (const std::vector<double>& x : {std::vector<double>{1e154, 2e154, 3e154},
+                                         std::vector<double>{1e200, -1e200, 0.0},
+                                         std::vector<double>{-1e301, 0.0, 1e301}}) {
+        SCOPED_TRACE(x[0]);
+        EXPECT_NO_THROW(checkObservations(x));
+    }
+}
+
+TEST(SampleStatistics, SumsScaledOnlyWhenThePlainSumsOverflow)
+{
+    const std::vector<double> x{2, 4, 4, 4, 5, 5, 7, 9};
+    // Scaling by a power of two is exact, so the scaled sums give the plain ones scaled.
+    for (const int k : {600, 1000}) {
+        SCOPED_TRACE(k);
+        std::vector<double> big;
+        for (double v : x)
+            big.push_back(std::ldexp(v, k));
+        const SampleStatistics st = sampleStatistics(big);
+        EXPECT_EQ(st.mean, std::ldexp(5.0, k));
+        EXPECT_EQ(st.sd, std::ldexp(std::sqrt(32.0 / 7.0), k));
+    }
+    // The plain sums where they are finite, to the last bit.
+    const std::vector<double> spread{1e150, 3e150, -2e150};
+    const SampleStatistics st = sampleStatistics(spread);
+    EXPECT_EQ(st.mean, (-2e150 + (3e150 + 1e150)) / 3.0);
 }
 
 TEST(SampleStatistics, UsesDivisorNMinusOne)
@@ -239,6 +268,28 @@ TEST(AnalysisRun, PosteriorQuartilesAgreeWithTheExactPosterior)
         const double sgmExact = gridQuantile(sgmDensity, st.sd * 0.3, st.sd * 3.0, p);
         EXPECT_NEAR(cmmn::smpl_mu[index], muExact, 0.05 * muSpread);
         EXPECT_NEAR(cmmn::smpl_sgm[index], sgmExact, 0.05 * sgmSpread);
+    }
+}
+
+// Data at 2^512 times the scale, whose plain sums of squares overflow: the posterior is the
+// same, scaled.
+TEST(AnalysisRun, PosteriorOfDataWhosePlainSumsOverflowIsThePosteriorScaled)
+{
+    const std::vector<double> x = normalData(50);
+    runOn(x);
+    const std::vector<double> mu = cmmn::smpl_mu;
+    const std::vector<double> sgm = cmmn::smpl_sgm;
+    std::vector<double> big;
+    for (double v : x)
+        big.push_back(std::ldexp(v, 512));
+    const RunResult run = runOn(big);
+    ASSERT_FALSE(run.lines.empty());
+    const double muSpread = 2.0 / std::sqrt(50.0);
+    for (double p : {0.025, 0.25, 0.5, 0.75, 0.975}) {
+        SCOPED_TRACE(p);
+        const auto index = static_cast<std::size_t>(100000 * p);
+        EXPECT_NEAR(std::ldexp(cmmn::smpl_mu[index], -512), mu[index], 0.05 * muSpread);
+        EXPECT_NEAR(std::ldexp(cmmn::smpl_sgm[index], -512), sgm[index], 0.05 * muSpread);
     }
 }
 

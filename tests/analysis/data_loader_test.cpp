@@ -78,6 +78,12 @@ struct BadCase {
 const BadCase badCases[] = {
     {"EmptyFile", "", 0, "no separator line (\"/...\") found before the end of the file"},
     {"NoSeparator", "title\n1\n2\n", 0, "no separator line (\"/...\") found before the end of the file"},
+    {"CsvShownTheLayout", "x,y\r\n1,2\r\n3,4\r\n", 0,
+     "no separator line (\"/...\") found before the end of the file\n"
+     "expected: header lines, then a line that begins with \"/\",\n"
+     "one number per line,\n"
+     "and a closing line that begins with \"/\""},
+    {"BareNumbersShownTheLayout", "1.5\n2.5\n", 0, "file\nexpected: header lines"},
     {"IndentedSlashIsNoSeparator", "  /\n1\n/\n", 0, "has no closing separator line"},
     {"NoSecondSeparator", "title\n/\n1\n2\n", 0,
      "the data section after the separator line 2 has no closing separator line"},

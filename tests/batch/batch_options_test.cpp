@@ -102,6 +102,14 @@ TEST(BatchCommandLine, RefusesWrongUsage)
         {{"--bogus", "--version"}, Action::version},
         {{"--version", "a", "b", "c"}, Action::version},
         {{"--", "--version", "b"}, Action::run},
+        // A picture's name ends in one of the four endings, in any case, or in none.
+        {{"--mu-picture", "m.jpg", "a", "b"}, Action::usageError},
+        {{"--sgm-picture", "s.bmp.txt", "a", "b"}, Action::usageError},
+        {{"--mu-picture", "m.", "a", "b"}, Action::usageError},
+        {{"--mu-picture", ".jpg", "a", "b"}, Action::usageError},
+        {{"--mu-picture", "M.PNG", "--sgm-picture", "s.Svg", "a", "b"}, Action::run},
+        {{"--mu-picture", "m.pdf", "--sgm-picture", "s.bmp", "a", "b"}, Action::run},
+        {{"--mu-picture", "pictures.d/mu", "--sgm-picture", "/dev/null", "a", "b"}, Action::run},
     };
     for (const Case& c : cases) {
         const CommandLine result = parseCommandLine(c.args);

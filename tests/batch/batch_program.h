@@ -47,10 +47,12 @@ inline Outcome runBatch(const std::string& arguments)
 }
 
 // Starts the program with the arguments (shell words), its stdout and stderr going to the
-// file `log`; returns its process id, or -1. The caller waits for it.
-inline pid_t startBatch(const std::string& arguments, const std::string& log)
+// file `log`, after the shell commands `shellFirst` (a ulimit); returns its process id, or -1.
+// The caller waits for it.
+inline pid_t startBatch(const std::string& arguments, const std::string& log,
+                        const std::string& shellFirst = "")
 {
-    const std::string command = "exec " + batchCommand() + " " + arguments + " >" + quoted(log) + " 2>&1";
+    const std::string command = shellFirst + "exec " + batchCommand() + " " + arguments + " >" + quoted(log) + " 2>&1";
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)

@@ -90,10 +90,10 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         {"..", "d.txt sub/../d.txt", 1, "the report file sub/../d.txt" + sameAsData + refused, {}, {}},
         {"symbolic link", "d.txt link.txt", 1, "the report file link.txt" + sameAsData + refused, {}, {}},
         {"hard link", "d.txt hard.txt", 1, "the report file hard.txt" + sameAsData + refused, {}, {}},
-        {"picture is data", "--sgm-picture d.txt d.txt new.txt", 1,
-         "the sgm picture d.txt" + sameAsData + refused, {}, {}, true},
-        {"picture is report", "--mu-picture r.txt d.txt r.txt", 1,
-         "the mu picture r.txt is the same file as the report file r.txt" + refused, {}, {}, true},
+        {"picture is data", "--sgm-picture data.bmp d.txt new.txt", 1,
+         "the sgm picture data.bmp" + sameAsData + refused, {}, {}, true},
+        {"picture is report", "--mu-picture report.png d.txt r.txt", 1,
+         "the mu picture report.png is the same file as the report file r.txt" + refused, {}, {}, true},
         {"mu picture is sgm picture", "--mu-picture p.bmp --sgm-picture ./p.bmp d.txt r.txt", 1,
          "the sgm picture ./p.bmp is the same file as the mu picture p.bmp" + refused, {}, {}, true},
         {"FIFO without a reader", "d.txt fifo", 1,
@@ -112,6 +112,9 @@ TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)
         writeBytes(dir.file("r.txt"), "an earlier report\r\n");
         fs::create_directory(dir.path() / "sub");
         fs::create_symlink("d.txt", dir.path() / "link.txt");
+        // Links with a picture's ending: a picture name must have one.
+        fs::create_symlink("d.txt", dir.path() / "data.bmp");
+        fs::create_symlink("r.txt", dir.path() / "report.png");
         fs::create_hard_link(dir.path() / "d.txt", dir.path() / "hard.txt");
         ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
         const std::string& message = c.message;
@@ -428,8 +431,8 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
          "the summary file R.TXT is the same file as the report file r.txt; nothing was written"},
         {"two new files in other letters", "--summary S.JSON d.txt s.json", 1,
          "the summary file S.JSON is the same file as the report file s.json; nothing was written"},
-        {"a picture in other letters", "--sgm-picture R.TXT d.txt r.txt", 1,
-         "the sgm picture R.TXT is the same file as the report file r.txt; nothing was written", true},
+        {"two pictures in other letters", "--mu-picture p.bmp --sgm-picture P.BMP d.txt r.txt", 1,
+         "the sgm picture P.BMP is the same file as the mu picture p.bmp; nothing was written", true},
         {"the data in other letters", "D.TXT d.txt", 1,
          "the report file d.txt is the same file as the data file D.TXT; nothing was written"},
         {"files of their own", "--summary s.json d.txt r.txt", 0, "s.json was saved."},
@@ -550,6 +553,53 @@ TEST(KorvaneBatchFiles, SigtermDuringARunLeavesTheEarlierReportAsItWas)
     EXPECT_EQ(readBytes(log), "korvane-batch: stopped by SIGTERM; the report " + report + " was not changed\n");
     EXPECT_EQ(readBytes(report), "an earlier report\r\n");
     EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+}
+
+// Every signal that ends a program, sent in the middle of a run: the earlier report stays,
+// no temporary file is left, the message says so, and the program ends as the signal's
+// default action ends it (128 + its number to a shell).
+TEST(KorvaneBatchFiles, EveryFatalSignalLeavesTheEarlierReportAsItWas)
+{
+    TempDir dir;
+    const std::string data = dir.file("d.txt");
+    writeBytes(data, manyObservations(2'000'000));
+    const std::string report = dir.file("r.txt");
+    const std::string log = dir.file("log");
+    struct Case {
+        int signo;
+        std::string said; // what the message says of the run
+    };
+    const Case cases[] = {
+        {SIGINT, "stopped by SIGINT"},     {SIGHUP, "stopped by SIGHUP"},
+        {SIGQUIT, "stopped by SIGQUIT"},   {SIGUSR1, "stopped by SIGUSR1"},
+        {SIGUSR2, "stopped by SIGUSR2"},   {SIGALRM, "stopped by SIGALRM"},
+        {SIGVTALRM, "stopped by SIGVTALRM"}, {SIGPROF, "stopped by SIGPROF"},
+        {SIGXCPU, "stopped by SIGXCPU"},   {SIGPWR, "stopped by SIGPWR"},
+        {SIGRTMIN + 2, "stopped by SIGRTMIN+2"},
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer takes a crash itself
+        {SIGTRAP, "failed with SIGTRAP"},  {SIGSEGV, "failed with SIGSEGV"},
+        {SIGBUS, "failed with SIGBUS"},    {SIGABRT, "failed with SIGABRT"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        writeBytes(report, "an earlier report\r\n");
+        // No core file in the test's folder from the signals that dump one.
+        const pid_t pid = testing::startBatch(quoted(data) + " " + quoted(report), log, "ulimit -c 0;");
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (hiddenFiles(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, c.signo);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+        ASSERT_TRUE(WIFSIGNALED(status)) << readBytes(log);
+        EXPECT_EQ(WTERMSIG(status), c.signo);
+        EXPECT_EQ(readBytes(log), "korvane-batch: " + c.said + "; the report " + report + " was not changed\n");
+        EXPECT_EQ(readBytes(report), "an earlier report\r\n");
+        EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+    }
 }
 
 TEST(KorvaneBatchFiles, TwoRunsOnOneReportLeaveOneCompleteReport)

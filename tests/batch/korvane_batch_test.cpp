@@ -160,6 +160,10 @@ TEST(KorvaneBatch, DataFileNamesAndMessages)
     std::filesystem::create_directory_symlink(top / "real" / "sub", top / "link");
     std::filesystem::copy_file(exampleFile, top / "-x.txt");
     testing::writeBytes((top / "nul.txt").string(), "/\n1\n2\n2\0x\x1b[31m\n/\n"s);
+    testing::writeBytes((top / "bidi.txt").string(), "\xef\xbb\xbf/\n1\n2\n\xe2\x80\xae" "3\xe2\x80\xa8\n/\n");
+    // Names that would forge a report line or a "was saved." line on the terminal.
+    const std::string forging = "x\r\nNumber of data = 999\r\n.txt";
+    std::filesystem::copy_file(exampleFile, top / forging);
 
     struct Case {
         std::string arguments;
@@ -173,6 +177,13 @@ TEST(KorvaneBatch, DataFileNamesAndMessages)
         {"-- -x.txt r3.txt", 0, "r3.txt was saved.", (top / "-x.txt").string()},
         {"-x.txt r4.txt", 2, "unknown option -x.txt", ""},
         {"nul.txt r5.txt", 1, "nul.txt: line 4: \"2\\0x\\x1b[31m\" is not a number", ""},
+        {"bidi.txt r6.txt", 1, "bidi.txt: line 4: \"\\u202e3\\u2028\" is not a number", ""},
+        {quoted("-\x1b[2Jx") + " a.txt r.txt", 2, "unknown option -\\x1b[2Jx\n", ""},
+        {"--summary " + quoted("no/s\r.json") + " real/data.txt r9.txt", 1,
+         "cannot create the summary file no/s\\r.json: No such file or directory\n",
+         (top / "real" / "data.txt").string()},
+        {quoted(forging) + " r7.txt", 0, "r7.txt was saved.",
+         (top / "x\\r\\nNumber of data = 999\\r\\n.txt").string()},
     };
     for (const Case& c : cases) {
         const Outcome run = runShell("cd " + quoted(top.string()) + " && " + batchCommand() + " " +
@@ -187,7 +198,15 @@ TEST(KorvaneBatch, DataFileNamesAndMessages)
         const auto lines = testing::readCrLfLines(report);
         ASSERT_FALSE(lines.empty()) << c.arguments;
         EXPECT_EQ(lines[0], "Data file..." + c.reportName) << c.arguments;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.starts_with("Number of data"); }),
+                  1) << c.arguments;
     }
+    // A report name that would move the cursor up and forge a line on the terminal.
+    const Outcome run = runShell("cd " + quoted(top.string()) + " && " + batchCommand() +
+                                 " real/data.txt " + quoted("r8\x1b[1A\r\x1b[2Kforged.txt") + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "r8\\x1b[1A\\r\\x1b[2Kforged.txt was saved.\n");
 }
 
 // Out of memory while reading the data: a message and status 1, no abort, and the report
@@ -437,6 +456,12 @@ TEST(KorvaneBatch, WrongUsageExitsWithTwoAndWritesNoFile)
         {summary + files + " extra", "expected DATA_FILE and REPORT_FILE"},
         {summary + " --summary x" + files, "--summary may be given once"},
         {files + " --draws", "--draws needs a value"},
+        {"--mu-picture m.jpg" + summary + files,
+         "--mu-picture needs a name ending in .bmp, .png, .svg or .pdf (in any case), or no "
+         "ending for a BMP, not \"m.jpg\""},
+        {"--sgm-picture " + quoted(dir.file("report.txt")) + files, "--sgm-picture needs a name ending"},
+        {"--mu-picture m." + files, "not \"m.\""},
+        {"--mu-picture m.svg.gz" + files, "not \"m.svg.gz\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -540,12 +565,12 @@ TEST(KorvaneBatch, WritesBothPicturesAtTheRequestedSize)
     EXPECT_EQ(littleEndian32(bmp, 22), 400u);
     EXPECT_EQ(testing::readBytes(sgm).substr(1, 3), "PNG");
 
-    // The ending chooses the format; a name with none, or another, is a bitmap.
+    // The ending chooses the format, in any case; a name with none is a bitmap.
     struct Case {
         std::string mu, sgm, muStart, sgmStart;
     };
     const Case cases[] = {{"mu.svg", "sgm.PDF", "<?xml", "%PDF-"},
-                          {"mu", "sgm.jpg", "BM", "BM"}};
+                          {"mu", "sgm.Bmp", "BM", "BM"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mu + " " + c.sgm);
         const Outcome vector = runBatch("--mu-picture " + quoted(dir.file(c.mu)) + " --sgm-picture " +

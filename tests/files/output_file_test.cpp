@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
@@ -88,10 +89,14 @@ TEST(OutputFile, AnInterruptedFileIsRemovedFromTheSignalHandlerRecord)
     TempDir dir;
     const std::string path = dir.file("r.txt");
     writeBytes(path, "old\n");
-    OutputFile file(path);
-    put(file, "new\n");
-    EXPECT_EQ(unfinished::removeFromSignalHandler(), unfinished::Outcome::removed);
-    unfinished::resumeAfterSignal();
+    // After the handler's removal the process makes no more files: a child takes it.
+    EXPECT_EXIT(
+        {
+            OutputFile file(path);
+            put(file, "new\n");
+            std::_Exit(unfinished::removeFromSignalHandler() == unfinished::Outcome::removed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(namesIn(dir), std::set<std::string>{"r.txt"});
     EXPECT_EQ(readBytes(path), "old\n");
 }
@@ -101,13 +106,16 @@ TEST(OutputFile, EveryFileBeingWrittenAtOnceIsRemovedFromTheSignalHandlerRecord)
     // The report, a picture and the summary may be unfinished together, on several threads.
     TempDir dir;
     writeBytes(dir.file("r.txt"), "old\n");
-    OutputFile report(dir.file("r.txt"));
-    OutputFile picture(dir.file("p.bmp"));
-    OutputFile summary(dir.file("s.json"));
-    put(summary, "{}");
-    summary.publish();
-    EXPECT_EQ(unfinished::removeFromSignalHandler(), unfinished::Outcome::removed);
-    unfinished::resumeAfterSignal();
+    EXPECT_EXIT(
+        {
+            OutputFile report(dir.file("r.txt"));
+            OutputFile picture(dir.file("p.bmp"));
+            OutputFile summary(dir.file("s.json"));
+            put(summary, "{}");
+            summary.publish();
+            std::_Exit(unfinished::removeFromSignalHandler() == unfinished::Outcome::removed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(namesIn(dir), (std::set<std::string>{"r.txt", "s.json"}));
     EXPECT_EQ(readBytes(dir.file("r.txt")), "old\n");
 }

@@ -88,7 +88,7 @@ PdfPages pdfPages(const QByteArray& pdf)
     return pages;
 }
 
-// The SVG's width and height in CSS pixels of 1/96 inch, from the root element's "mm".
+// The SVG's width and height in CSS pixels of 1/96 inch, from the root element.
 QSizeF svgSizeInPixels(const QByteArray& svg)
 {
     QXmlStreamReader xml(svg);
@@ -96,14 +96,36 @@ QSizeF svgSizeInPixels(const QByteArray& svg)
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("svg")) {
             auto pixels = [&](const char* name) {
                 QString value = xml.attributes().value(QLatin1String(name)).toString();
-                if (!value.endsWith(QLatin1String("mm")))
-                    return -1.0;
-                value.chop(2);
-                return std::round(value.toDouble() / 25.4 * 96.0 * 100.0) / 100.0;
+                double scale = 1.0;
+                if (value.endsWith(QLatin1String("mm")))
+                    scale = 96.0 / 25.4;
+                if (value.endsWith(QLatin1String("mm")) || value.endsWith(QLatin1String("px")))
+                    value.chop(2);
+                bool ok = false;
+                const double number = value.toDouble(&ok);
+                return ok ? number * scale : -1.0;
             };
             return {pixels("width"), pixels("height")};
         }
     return {};
+}
+
+// Runs `program` with `arguments`; false, after a failure saying why, when it did not succeed.
+bool ran(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+        process.exitCode() == 0)
+        return true;
+    ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+    return false;
+}
+
+bool written(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QImage rasterisedSvg(const QByteArray& svg, int width, int height)
@@ -117,25 +139,29 @@ QImage rasterisedSvg(const QByteArray& svg, int width, int height)
 }
 
 // The PDF as poppler rasterises it at 96 dpi, unsmoothed; a null image without pdftoppm.
-QImage rasterisedPdf(const QByteArray& pdf, int width, int height, const QTemporaryDir& dir)
+QImage rasterisedPdf(const QByteArray& pdf, const QTemporaryDir& dir)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (program.isEmpty())
+    const QString file = dir.filePath(QStringLiteral("picture.pdf"));
+    if (program.isEmpty() || !written(file, pdf) ||
+        !ran(program, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-aa"),
+                       QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
+                       QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
+                       dir.filePath(QStringLiteral("page"))}))
         return {};
-    QFile file(dir.filePath(QStringLiteral("picture.pdf")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+    return QImage(dir.filePath(QStringLiteral("page.png")));
+}
+
+// The SVG as librsvg rasterises it at its own size; a null image without rsvg-convert.
+QImage rasterisedByRsvg(const QByteArray& svg, const QTemporaryDir& dir)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    const QString file = dir.filePath(QStringLiteral("picture.svg"));
+    const QString png = dir.filePath(QStringLiteral("svg.png"));
+    if (program.isEmpty() || !written(file, svg) ||
+        !ran(program, {QStringLiteral("--output"), png, file}))
         return {};
-    file.close();
-    QProcess pdftoppm;
-    pdftoppm.start(program, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-aa"),
-                             QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
-                             QStringLiteral("-png"), QStringLiteral("-singlefile"), file.fileName(),
-                             dir.filePath(QStringLiteral("page"))});
-    if (!pdftoppm.waitForFinished(30000) || pdftoppm.exitCode() != 0)
-        ADD_FAILURE() << "pdftoppm failed: " << pdftoppm.readAllStandardError().toStdString();
-    // A page size in points that is not whole rounds up to one pixel more.
-    const QImage page(dir.filePath(QStringLiteral("page.png")));
-    return page.copy(0, 0, std::min(page.width(), width), std::min(page.height(), height));
+    return QImage(png);
 }
 
 bool dark(const QImage& image, int x, int y)
@@ -306,7 +332,9 @@ TEST(VectorPictures, RasteriseToTheBitmapsFrameTicksAndCurve)
         const GraphKind& kind;
         int width, height;
     };
-    const Case cases[] = {{graphMu, 1000, 600}, {graphMu, 517, 333}, {graphSgm, 1000, 600}, {graphSgm, 517, 333}};
+    // 517 x 333 pixels are a page of 387.75 x 249.75 points, 515 x 331 one of 386.25 x 248.25.
+    const Case cases[] = {{graphMu, 1000, 600}, {graphMu, 517, 333}, {graphSgm, 1000, 600},
+                          {graphSgm, 517, 333}, {graphMu, 515, 331}};
     bool pdfSkipped = false;
     for (const Case& c : cases) {
         const Drawing drawing = drawingOf(c.kind);
@@ -316,8 +344,7 @@ TEST(VectorPictures, RasteriseToTheBitmapsFrameTicksAndCurve)
         const int bottom = geo.ypos(-0.03);   // above the tick labels
 
         const QImage svg = rasterisedSvg(rendered(PictureFormat::svg, c.width, c.height, drawing.painter()), c.width, c.height);
-        const QImage pdf = rasterisedPdf(rendered(PictureFormat::pdf, c.width, c.height, drawing.painter()),
-                                         c.width, c.height, dir);
+        const QImage pdf = rasterisedPdf(rendered(PictureFormat::pdf, c.width, c.height, drawing.painter()), dir);
         pdfSkipped = pdfSkipped || pdf.isNull();
         for (const auto& [name, vector] : {std::pair{"SVG", svg}, std::pair{"PDF", pdf}}) {
             if (vector.isNull())
@@ -333,6 +360,33 @@ TEST(VectorPictures, RasteriseToTheBitmapsFrameTicksAndCurve)
     }
     if (pdfSkipped)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the PDF was not compared";
+}
+
+// Rasterised at 96 dpi by renderers other than Qt, the vector pictures have the bitmap's
+// size to the pixel, also where the size in points or millimetres is no whole number.
+TEST(VectorPictures, RasteriseAt96DpiToTheBitmapsSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Drawing drawing = drawingOf(graphMu);
+    const QSize sizes[] = {{1525, 981}, {1000, 600}, {517, 333}, {1333, 777}, {3, 2}};
+    bool skipped = false;
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        const QImage svg = rasterisedByRsvg(
+            rendered(PictureFormat::svg, size.width(), size.height(), drawing.painter()), dir);
+        const QImage pdf = rasterisedPdf(
+            rendered(PictureFormat::pdf, size.width(), size.height(), drawing.painter()), dir);
+        skipped = skipped || svg.isNull() || pdf.isNull();
+        if (!svg.isNull()) {
+            EXPECT_EQ(svg.size(), size) << "rsvg-convert";
+        }
+        if (!pdf.isNull()) {
+            EXPECT_EQ(pdf.size(), size) << "pdftoppm -r 96";
+        }
+    }
+    if (skipped)
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) or pdftoppm (poppler-utils) is not installed";
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+namespace Korvane {
+
+// Every signal whose default action ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGALRM, SIGXCPU, the real-time signals …) and every crash (SIGSEGV, SIGBUS,
+// SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, a stack overflow) removes every unfinished
+// temporary file (the report's, a picture's, the summary's), says on stderr what became of
+// the report, and ends the program as the signal's default action does (128 + its number
+// to a shell). Any thread may take them; they run on an alternate signal stack where one
+// was set up. SIGPIPE and SIGXFSZ are ignored, so that a FIFO whose reader has gone or a
+// file over the size limit is a failed write with a reason, not a silent death.
+// `program` begins the message; a new line comes first when `progressOnTerminal`, so that
+// the message does not join a progress line.
+void installFatalSignalHandlers(const char* program, bool progressOnTerminal);
+
+// The report the message names, shown as safe text; may be called again for a later one.
+void nameReportForSignals(std::string_view path);
+
+// Gives the calling thread an alternate signal stack for as long as it runs, so that a
+// stack overflow on it still cleans up. installFatalSignalHandlers() gives one to its own
+// thread.
+void useAlternateSignalStack();
+
+} // namespace Korvane
