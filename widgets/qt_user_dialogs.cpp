@@ -1,8 +1,11 @@
 #include "widgets/user_dialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
 
 namespace Korvane {
 namespace {
@@ -14,6 +17,20 @@ QString suffixOfFilter(const QString& filter)
     return pattern.match(filter).captured(1);
 }
 
+// A dialog no larger than the screen it opens on, frame included: at a high scale factor the
+// toolkit's preferred size can exceed a small screen.
+void fitToScreen(QWidget& dialog, QWidget* owner)
+{
+    QScreen* const screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Room for a window manager's frame and title bar.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    const QSize wanted = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+    dialog.setMinimumSize(dialog.minimumSizeHint().boundedTo(room));
+    dialog.resize(wanted.boundedTo(room));
+}
+
 std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                                      QFileDialog::AcceptMode mode, QString* chosenFilter = nullptr)
 {
@@ -23,6 +40,8 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
     dialog.selectFile(request.fileName);
     if (!request.defaultSuffix.isEmpty() && dialog.nameFilters().size() > 1) {
         // A name typed without an ending gets the ending of the filter chosen.
@@ -32,7 +51,9 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                 dialog.setDefaultSuffix(suffix);
         });
     }
-    // Replacing an existing file needs the user's confirmation: Qt's default, kept.
+    // The caller asks before replacing, once it has made sure that the file is no input.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    fitToScreen(dialog, owner);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     if (chosenFilter)
@@ -45,6 +66,14 @@ void runMessageBox(QWidget* owner, const QString& text, QMessageBox::Icon icon)
     // A blank title: an empty one would be replaced by the program's name.
     QMessageBox box(icon, QStringLiteral(" "), text, QMessageBox::Ok, owner);
     box.exec();
+}
+
+bool runQuestionBox(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral(" "), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 class QtUserDialogs final : public UserDialogs {
@@ -65,6 +94,10 @@ public:
     void error(QWidget* owner, const QString& text) override
     {
         runMessageBox(owner, text, QMessageBox::Warning);
+    }
+    bool question(QWidget* owner, const QString& text) override
+    {
+        return runQuestionBox(owner, text);
     }
 };
 

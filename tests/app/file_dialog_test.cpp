@@ -63,7 +63,7 @@ void FileDialogTest::aNameGetsTheEndingOfTheFilterChosenUnlessItHasOne()
 
     const FileRequest request{QStringLiteral("Save"),
                               QStringLiteral("Bitmap(*.bmp);;PNG(*.png);;SVG(*.svg);;PDF(*.pdf)"),
-                              QString(), QStringLiteral("bmp")};
+                              QString(), QStringLiteral("bmp"), QString()};
     QString chosen;
     const std::optional<QString> path = qtUserDialogs().saveFileName(nullptr, request, &chosen);
     QVERIFY(answered);

@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace Korvane;
+using test::reportLines;
 
 namespace {
 
@@ -38,17 +39,6 @@ std::vector<double> triangularSample(int n, double range)
     return x;
 }
 
-QStringList reportLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<unreadable>")};
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 } // namespace
 
 class GraphWindowTest : public QObject {
@@ -59,6 +49,9 @@ private slots:
     void cleanup();
     void loadMaximisesAndFillsTheClientAreaRightOfTheButtons();
     void everyDrawingAppendsItsThreeReportLines();
+    void theReportIsTheSameHoweverSoonTheWindowIsClosed_data();
+    void theReportIsTheSameHoweverSoonTheWindowIsClosed();
+    void theFirstDrawingIsShownRedrawnAndSavedBeforeAnyWindowEvent();
     void refusedKernelWidthKeepsThePictureAndTheReport_data();
     void refusedKernelWidthKeepsThePictureAndTheReport();
     void saveWritesTheLastDrawingAsABitmapOrSaysWhyNot();
@@ -88,8 +81,8 @@ private:
         window.fout = fout_.get();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Loading goes on once the window has its maximised size.
-        QTRY_VERIFY(window.pw > 0);
+        // The picture is painted again once the window has its maximised size.
+        QTRY_VERIFY(test::pictureFillsMaximisedWindow(window));
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -167,6 +160,75 @@ void GraphWindowTest::everyDrawingAppendsItsThreeReportLines()
         QCOMPARE(number.size() - number.indexOf(QLatin1Char('.')) - 1, 5);
         QVERIFY2(std::abs(number.toDouble() - 0.617) < 0.05, qPrintable(mode));
     }
+    QVERIFY(dialogs_.errors.isEmpty());
+}
+
+void GraphWindowTest::theReportIsTheSameHoweverSoonTheWindowIsClosed_data()
+{
+    QTest::addColumn<bool>("mu");
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<QString>("widthLine");
+    const struct {
+        const char* name;
+        test::CloseMoment moment;
+    } moments[] = {{"at once", test::CloseMoment::atOnce},
+                   {"after one event-loop turn", test::CloseMoment::afterOneTurn},
+                   {"once exposed", test::CloseMoment::whenExposed}};
+    for (const auto& m : moments) {
+        QTest::addRow("GraphMu %s", m.name) << true << static_cast<int>(m.moment) << "k_w(mu) = 0.025";
+        QTest::addRow("GraphSgm %s", m.name) << false << static_cast<int>(m.moment) << "k_w(sgm) = 0.05";
+    }
+}
+
+// The first drawing is made as the window is shown: closed before the maximised size has
+// arrived, or before any event at all, the window leaves the block of a window left open.
+void GraphWindowTest::theReportIsTheSameHoweverSoonTheWindowIsClosed()
+{
+    QFETCH(int, moment);
+    QFETCH(QString, widthLine);
+    const QStringList settled = test::reportOfWindowClosed(dialogs_, test::CloseMoment::whenMaximised);
+    QCOMPARE(settled.size(), 3);
+    QCOMPARE(settled[1], widthLine);
+    QCOMPARE(test::reportOfWindowClosed(dialogs_, static_cast<test::CloseMoment>(moment)), settled);
+    QVERIFY(dialogs_.errors.isEmpty());
+}
+
+void GraphWindowTest::theFirstDrawingIsShownRedrawnAndSavedBeforeAnyWindowEvent()
+{
+    GraphMu window(dialogs_);
+    window.fout = fout_.get();
+    window.show();
+
+    // No event has been handled: the picture of the first drawing is there at the window's
+    // present size, its frame's left edge where the picture's width puts it.
+    QVERIFY(window.pw > 0 && window.ph > 0);
+    const QImage first = picture(window).pixmap().toImage();
+    QCOMPARE(first.size(), QSize(window.pw, window.ph));
+    const int frameLeft = static_cast<int>(window.pw * 0.1);
+    QCOMPARE(first.pixelColor(frameLeft, window.ph / 2), QColor(Qt::black));
+    QCOMPARE(first.pixelColor(frameLeft - 3, window.ph / 2), QColor(Qt::white));
+    QCOMPARE(textBox(window).text(), QStringLiteral("0.025"));
+
+    // ReDraw and Save work at once.
+    textBox(window).setText(QStringLiteral("0.1"));
+    button(window, "buttonReDraw").click();
+    const QImage redrawn = picture(window).pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(redrawn != first.convertToFormat(QImage::Format_RGB32));
+    const QString saved = dir_->filePath(QStringLiteral("early.bmp"));
+    dialogs_.saveAnswers = {saved};
+    button(window, "buttonSave").click();
+    QCOMPARE(QImage(saved, "BMP").convertToFormat(QImage::Format_RGB32), redrawn);
+
+    // The maximised size brings a new picture of the last drawing; the typed width stays and
+    // the report gets no line.
+    QTRY_VERIFY(test::pictureFillsMaximisedWindow(window));
+    QVERIFY(picture(window).pixmap().size() != first.size());
+    QCOMPARE(textBox(window).text(), QStringLiteral("0.1"));
+    window.close();
+    const QStringList lines = closedReport();
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[1], QStringLiteral("k_w(mu) = 0.025"));
+    QCOMPARE(lines[4], QStringLiteral("k_w(mu) = 0.1"));
     QVERIFY(dialogs_.errors.isEmpty());
 }
 

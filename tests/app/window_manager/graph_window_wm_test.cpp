@@ -44,9 +44,12 @@ private slots:
     void initTestCase();
     void thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne_data();
     void thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne();
+    void theReportIsTheSameWhenClosedSoonAfterMapping_data();
+    void theReportIsTheSameWhenClosedSoonAfterMapping();
 
 private:
     test::ScriptedDialogs dialogs_;
+    QStringList settledReports_[2];
 };
 
 void GraphWindowUnderWindowManagerTest::initTestCase()
@@ -67,7 +70,7 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(window->pw > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(test::pictureFillsMaximisedWindow(*window), 10000);
     QTest::qWait(300); // anything the window manager still had to say has arrived
     QVERIFY(window->isMaximized());
 
@@ -99,6 +102,40 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     QCOMPARE(window->size(), designed);
     screenshot(window->objectName() + QStringLiteral("-restored"));
     window->close();
+}
+
+void GraphWindowUnderWindowManagerTest::theReportIsTheSameWhenClosedSoonAfterMapping_data()
+{
+    QTest::addColumn<bool>("mu");
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<int>("milliseconds"); // after the window was exposed
+    const int atOnce = static_cast<int>(test::CloseMoment::atOnce);
+    const int exposed = static_cast<int>(test::CloseMoment::whenExposed);
+    for (const bool mu : {true, false}) {
+        const char* name = mu ? "GraphMu" : "GraphSgm";
+        QTest::addRow("%s at once", name) << mu << atOnce << 0;
+        for (const int ms : {0, 10, 25, 50})
+            QTest::addRow("%s %d ms after mapping", name, ms) << mu << exposed << ms;
+    }
+}
+
+// However soon the user closes a window, before a window manager has maximised it or before
+// it has maximised itself, its report block is the one of a window left open.
+void GraphWindowUnderWindowManagerTest::theReportIsTheSameWhenClosedSoonAfterMapping()
+{
+    QFETCH(bool, mu);
+    QFETCH(int, moment);
+    QFETCH(int, milliseconds);
+    // Once per window: without a window manager the maximised size takes a second to come.
+    QStringList& settled = settledReports_[mu ? 0 : 1];
+    if (settled.isEmpty())
+        settled = test::reportOfWindowClosed(dialogs_, test::CloseMoment::whenMaximised);
+    QCOMPARE(settled.size(), 3);
+    QCOMPARE(settled[1], mu ? QStringLiteral("k_w(mu) = 0.08") : QStringLiteral("k_w(sgm) = 0.02"));
+    const QStringList quick =
+        test::reportOfWindowClosed(dialogs_, static_cast<test::CloseMoment>(moment), milliseconds);
+    QCOMPARE(quick, settled);
+    QVERIFY(dialogs_.errors.isEmpty());
 }
 
 QTEST_MAIN(GraphWindowUnderWindowManagerTest)
