@@ -5,6 +5,7 @@
 #include "scripted_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QImage>
@@ -56,6 +57,7 @@ private slots:
     void refusedKernelWidthKeepsThePictureAndTheReport();
     void saveWritesTheLastDrawingAsABitmapOrSaysWhyNot();
     void saveRefusesTheDataFileAndTheReport();
+    void saveOpensWhereThePicturesGoAndAsksBeforeReplacingOnlyAFileThatIsNoInput();
     void saveUsesTheFormatTheNameEndsInElseTheChosenFilters_data();
     void saveUsesTheFormatTheNameEndsInElseTheChosenFilters();
     void escapeLeavesTheWindowOpenAndCloseClosesIt();
@@ -287,6 +289,8 @@ void GraphWindowTest::saveWritesTheLastDrawingAsABitmapOrSaysWhyNot()
     QCOMPARE(dialogs_.messages, QStringList{saved + QStringLiteral(" was saved.")});
     QCOMPARE(dialogs_.errors.size(), 1);
     QVERIFY2(dialogs_.errors[0].contains(unwritable), qPrintable(dialogs_.errors[0]));
+    // The file and the reason, each once.
+    QCOMPARE(dialogs_.errors[0], QStringLiteral("Cannot write the picture %1: No such file or directory").arg(unwritable));
     QVERIFY(!QFile::exists(unwritable));
     window.close();
 }
@@ -313,6 +317,32 @@ void GraphWindowTest::saveRefusesTheDataFileAndTheReport()
     QCOMPARE(reportLines(data), (QStringList{"/", "1", "2", "/"}));
     window.close();
     QCOMPARE(closedReport().size(), 3); // the drawing's block, no picture
+}
+
+void GraphWindowTest::saveOpensWhereThePicturesGoAndAsksBeforeReplacingOnlyAFileThatIsNoInput()
+{
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    const QString folder = dir_->filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString picture = folder + QStringLiteral("/mu.bmp");
+    QFile old(picture);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    dialogs_.saveAnswers = {picture, picture, reportPath()};
+    dialogs_.questionAnswers = {false, true};
+    for (int click = 0; click < 3; ++click)
+        button(window, "buttonSave").click();
+
+    QCOMPARE(dialogs_.calls, (QStringList{"save", "question", "save", "question", "message", "save", "error"}));
+    QCOMPARE(dialogs_.questions[0], picture + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    QCOMPARE(dialogs_.saveRequests[0].directory, dir_->path()); // the report's folder
+    QCOMPARE(dialogs_.saveRequests[1].directory, dir_->path()); // nothing saved yet
+    QCOMPARE(dialogs_.saveRequests[2].directory, folder);       // the last picture's
+    QCOMPARE(QImage(picture, "BMP").size(), QSize(window.pw, window.ph));
+    QVERIFY2(dialogs_.errors[0].contains(QStringLiteral("is the same file as the report file")),
+             qPrintable(dialogs_.errors[0]));
+    window.close();
 }
 
 void GraphWindowTest::saveUsesTheFormatTheNameEndsInElseTheChosenFilters_data()
