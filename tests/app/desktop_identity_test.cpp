@@ -30,6 +30,8 @@ void DesktopIdentityTest::theWindowsCarryTheIconOfTheDesktopEntryTheyBelongTo()
     const QByteArray text = entry.readAll();
     QVERIFY(text.contains("\nIcon=" + id.toUtf8() + "\n"));
     QVERIFY(text.contains("\nExec=korvane\n"));
+    // X11 matches windows to the entry by their WM_CLASS, the program's name.
+    QVERIFY(text.contains("\nStartupWMClass=korvane\n"));
 
     test::ScriptedDialogs dialogs;
     const std::unique_ptr<QWidget> windows[] = {std::make_unique<MyForm>(dialogs),

@@ -94,7 +94,9 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     // At the screen's pixels: twice the box's size at a scale factor of 2.
     QCOMPARE(QSize(window->pw, window->ph), box.size() * window->devicePixelRatioF());
     QCOMPARE(picture->pixmap().size(), QSize(window->pw, window->ph));
-    QCOMPARE(picture->pixmap().deviceIndependentSize(), QSizeF(box.size()));
+    // Within the rounding to whole pixels of a fractional scale factor.
+    const QSizeF shown = picture->pixmap().deviceIndependentSize();
+    QVERIFY(qAbs(shown.width() - box.width()) < 1 && qAbs(shown.height() - box.height()) < 1);
     screenshot(window->objectName() + QStringLiteral("-maximised"));
 
     // Escape leaves it open.
