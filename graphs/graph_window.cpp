@@ -211,12 +211,9 @@ void GraphWindow::Load()
     // Drawn here, before the window is mapped, from the sample alone: the report never waits
     // for a window event, so closing the window at any moment leaves the same report.
     placePicture(size());
-    if (samples().empty()) {
-        dialogs_.error(this, tr("There is no posterior sample to draw."));
-    } else {
+    if (!samples().empty())
         textBox1->setText(QString::fromStdString(defaultKernelWidthText(samples(), symbols())));
-        DrawGraph();
-    }
+    DrawGraph();
     // A window manager maximises the window once it is mapped; the picture follows the size.
     setWindowState(windowState() | Qt::WindowMaximized);
     QTimer::singleShot(maximiseWaitMs, this, &GraphWindow::maximiseWithoutWindowManager);
@@ -270,8 +267,12 @@ void GraphWindow::showPicture()
 
 void GraphWindow::DrawGraph()
 {
-    if (samples().empty() || pw <= 0)
+    if (pw <= 0)
         return;
+    if (samples().empty()) {
+        dialogs_.error(this, tr("There is no posterior sample to draw."));
+        return;
+    }
     const QString widthText = textBox1->text();
     GraphPlot plot;
     {

@@ -64,6 +64,7 @@ private slots:
     void restoringGivesTheDesignedClientArea_data();
     void restoringGivesTheDesignedClientArea();
     void sgmWindowDrawsTheSgmSample();
+    void withoutASampleEveryDrawingSaysSoAndSaveWritesTheBlankPicture();
 
 private:
     QString reportPath() const { return dir_->filePath(QStringLiteral("report.txt")); }
@@ -417,6 +418,27 @@ void GraphWindowTest::sgmWindowDrawsTheSgmSample()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1], QStringLiteral("k_w(sgm) = 0.05"));
     QVERIFY2(std::abs(lines[2].mid(11).toDouble() - 2.25) < 0.1, qPrintable(lines[2]));
+}
+
+void GraphWindowTest::withoutASampleEveryDrawingSaysSoAndSaveWritesTheBlankPicture()
+{
+    cmmn::n_data = 0;
+    GraphMu window(dialogs_);
+    window.fout = fout_.get();
+    window.show();
+    button(window, "buttonReDraw").click();
+    const QString saved = dir_->filePath(QStringLiteral("blank.png"));
+    dialogs_.saveAnswers = {saved};
+    button(window, "buttonSave").click();
+    window.close();
+
+    const QString none = QStringLiteral("There is no posterior sample to draw.");
+    QCOMPARE(dialogs_.errors, (QStringList{none, none}));
+    QCOMPARE(textBox(window).text(), QString());
+    QImage blank(window.pw, window.ph, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    QCOMPARE(QImage(saved).convertToFormat(QImage::Format_ARGB32), blank);
+    QCOMPARE(closedReport(), QStringList());
 }
 
 QTEST_MAIN(GraphWindowTest)
