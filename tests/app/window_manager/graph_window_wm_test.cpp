@@ -73,6 +73,8 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(20); // painted
+    screenshot(window->objectName() + QStringLiteral("-first-paint"));
     QTRY_VERIFY_WITH_TIMEOUT(test::pictureFillsMaximisedWindow(*window), 10000);
     QTest::qWait(300); // anything the window manager still had to say has arrived
     QVERIFY(window->isMaximized());
