@@ -210,10 +210,13 @@ void GraphWindow::Load()
 {
     // Drawn here, before the window is mapped, from the sample alone: the report never waits
     // for a window event, so closing the window at any moment leaves the same report.
-    placePicture(size());
+    fitPictureBox(size());
     if (!samples().empty())
         textBox1->setText(QString::fromStdString(defaultKernelWidthText(samples(), symbols())));
     DrawGraph();
+    // A refused drawing leaves the white picture, which Save writes too.
+    if (!shownPlot_)
+        showPicture();
     // A window manager maximises the window once it is mapped; the picture follows the size.
     setWindowState(windowState() | Qt::WindowMaximized);
     QTimer::singleShot(maximiseWaitMs, this, &GraphWindow::maximiseWithoutWindowManager);
@@ -221,13 +224,18 @@ void GraphWindow::Load()
 
 void GraphWindow::placePicture(QSize client)
 {
+    fitPictureBox(client);
+    showPicture();
+}
+
+void GraphWindow::fitPictureBox(QSize client)
+{
     const int left = buttonReDraw->x() + buttonReDraw->width() + 1;
     pictureBox1->setGeometry(left, 0, std::max(client.width() - left, 1), std::max(client.height(), 1));
     // At the screen's own pixels, so that texts and lines stay sharp at any scale factor.
     const qreal ratio = devicePixelRatioF();
     pw = std::max(qRound(pictureBox1->width() * ratio), 1);
     ph = std::max(qRound(pictureBox1->height() * ratio), 1);
-    showPicture();
 }
 
 void GraphWindow::maximiseWithoutWindowManager()

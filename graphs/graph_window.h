@@ -75,6 +75,8 @@ private:
     void Load();
     // Fits the picture box to a client area of this size and paints the picture anew.
     void placePicture(QSize client);
+    // The picture box right of the buttons, filling the client area; pw and ph follow it.
+    void fitPictureBox(QSize client);
     // Where no window manager has maximised the window in time, it takes the screen's work
     // area itself.
     void maximiseWithoutWindowManager();
