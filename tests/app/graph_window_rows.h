@@ -81,6 +81,25 @@ enum class CloseMoment {
     whenMaximised, // once the maximised picture is shown
 };
 
+// The moments at which the timing tests close each window, on the offscreen platform and on
+// an X server alike: columns "mu", "moment" (a CloseMoment) and "milliseconds".
+inline void addClosingMomentRows()
+{
+    QTest::addColumn<bool>("mu");
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<int>("milliseconds");
+    const int atOnce = static_cast<int>(CloseMoment::atOnce);
+    const int oneTurn = static_cast<int>(CloseMoment::afterOneTurn);
+    const int exposed = static_cast<int>(CloseMoment::whenExposed);
+    for (const bool mu : {true, false}) {
+        const char* name = mu ? "GraphMu" : "GraphSgm";
+        QTest::addRow("%s at once, no event-loop turn", name) << mu << atOnce << 0;
+        QTest::addRow("%s after one event-loop turn", name) << mu << oneTurn << 0;
+        for (const int ms : {0, 10, 25, 50})
+            QTest::addRow("%s %d ms after it is exposed", name, ms) << mu << exposed << ms;
+    }
+}
+
 // Shows the current row's window with a report of its own, closes it at `moment` and
 // returns the report's lines.
 inline QStringList reportOfWindowClosed(UserDialogs& dialogs, CloseMoment moment, int milliseconds = 0)

@@ -168,31 +168,20 @@ void GraphWindowTest::everyDrawingAppendsItsThreeReportLines()
 
 void GraphWindowTest::theReportIsTheSameHoweverSoonTheWindowIsClosed_data()
 {
-    QTest::addColumn<bool>("mu");
-    QTest::addColumn<int>("moment");
-    QTest::addColumn<QString>("widthLine");
-    const struct {
-        const char* name;
-        test::CloseMoment moment;
-    } moments[] = {{"at once", test::CloseMoment::atOnce},
-                   {"after one event-loop turn", test::CloseMoment::afterOneTurn},
-                   {"once exposed", test::CloseMoment::whenExposed}};
-    for (const auto& m : moments) {
-        QTest::addRow("GraphMu %s", m.name) << true << static_cast<int>(m.moment) << "k_w(mu) = 0.025";
-        QTest::addRow("GraphSgm %s", m.name) << false << static_cast<int>(m.moment) << "k_w(sgm) = 0.05";
-    }
+    test::addClosingMomentRows();
 }
 
 // The first drawing is made as the window is shown: closed before the maximised size has
 // arrived, or before any event at all, the window leaves the block of a window left open.
 void GraphWindowTest::theReportIsTheSameHoweverSoonTheWindowIsClosed()
 {
+    QFETCH(bool, mu);
     QFETCH(int, moment);
-    QFETCH(QString, widthLine);
+    QFETCH(int, milliseconds);
     const QStringList settled = test::reportOfWindowClosed(dialogs_, test::CloseMoment::whenMaximised);
     QCOMPARE(settled.size(), 3);
-    QCOMPARE(settled[1], widthLine);
-    QCOMPARE(test::reportOfWindowClosed(dialogs_, static_cast<test::CloseMoment>(moment)), settled);
+    QCOMPARE(settled[1], mu ? QStringLiteral("k_w(mu) = 0.025") : QStringLiteral("k_w(sgm) = 0.05"));
+    QCOMPARE(test::reportOfWindowClosed(dialogs_, static_cast<test::CloseMoment>(moment), milliseconds), settled);
     QVERIFY(dialogs_.errors.isEmpty());
 }
 

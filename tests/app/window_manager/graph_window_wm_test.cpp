@@ -117,17 +117,7 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
 
 void GraphWindowUnderWindowManagerTest::theReportIsTheSameWhenClosedSoonAfterMapping_data()
 {
-    QTest::addColumn<bool>("mu");
-    QTest::addColumn<int>("moment");
-    QTest::addColumn<int>("milliseconds"); // after the window was exposed
-    const int atOnce = static_cast<int>(test::CloseMoment::atOnce);
-    const int exposed = static_cast<int>(test::CloseMoment::whenExposed);
-    for (const bool mu : {true, false}) {
-        const char* name = mu ? "GraphMu" : "GraphSgm";
-        QTest::addRow("%s at once", name) << mu << atOnce << 0;
-        for (const int ms : {0, 10, 25, 50})
-            QTest::addRow("%s %d ms after mapping", name, ms) << mu << exposed << ms;
-    }
+    test::addClosingMomentRows();
 }
 
 // However soon the user closes a window, before a window manager has maximised it or before
