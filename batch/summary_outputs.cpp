@@ -1,8 +1,8 @@
 #include "batch/summary_outputs.h"
 
-#include "analysis/draws_csv.h"
-#include "analysis/exact_posterior.h"
-#include "analysis/summary_json.h"
+#include "summary/draws_csv.h"
+#include "summary/exact_posterior.h"
+#include "summary/summary_json.h"
 #include "batch/summary_output_file.h"
 #include "common/beside.h"
 #include "common/posterior_store.h"

@@ -1,7 +1,7 @@
 // Runs the korvane-batch program as a user would and checks its files and exit status.
 #include "batch_program.h"
 #include "analysis/number_format.h"
-#include "analysis/posterior_summary.h"
+#include "summary/posterior_summary.h"
 #include "common/version.h"
 #include "support/test_files.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/analysis_run.h"
-#include "analysis/posterior_summary.h"
+#include "summary/posterior_summary.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "analysis/monte_carlo_error.h"
+#include "summary/monte_carlo_error.h"
 
 #include "analysis/analysis_run.h"
-#include "analysis/convergence_diagnostics.h"
+#include "summary/convergence_diagnostics.h"
 
 #include <boost/math/distributions/beta.hpp>
 

@@ -1,7 +1,7 @@
-#include "analysis/posterior_summary.h"
+#include "summary/posterior_summary.h"
 
 #include "analysis/analysis_run.h"
-#include "analysis/monte_carlo_error.h"
+#include "summary/monte_carlo_error.h"
 #include "common/beside.h"
 
 #include <future>

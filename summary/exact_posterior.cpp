@@ -1,4 +1,4 @@
-#include "analysis/exact_posterior.h"
+#include "summary/exact_posterior.h"
 
 #include <boost/math/distributions/inverse_gamma.hpp>
 #include <boost/math/distributions/students_t.hpp>

@@ -1,7 +1,7 @@
-#include "analysis/convergence_diagnostics.h"
+#include "summary/convergence_diagnostics.h"
 
-#include "analysis/monte_carlo_error.h"
-#include "analysis/posterior_summary.h"
+#include "summary/monte_carlo_error.h"
+#include "summary/posterior_summary.h"
 
 #include <gtest/gtest.h>
 

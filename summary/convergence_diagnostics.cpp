@@ -1,4 +1,4 @@
-#include "analysis/convergence_diagnostics.h"
+#include "summary/convergence_diagnostics.h"
 
 #include "common/beside.h"
 

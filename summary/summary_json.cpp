@@ -1,4 +1,4 @@
-#include "analysis/summary_json.h"
+#include "summary/summary_json.h"
 
 #include "analysis/number_format.h"
 
