@@ -93,10 +93,13 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     }
 
     std::optional<ReportWriter> report;
+    warnOfUnansweredQuestions(options, err);
     // With a file on standard output, that stream holds the file alone.
-    std::ostream& messages = options.summaryFile == "-" || options.drawsFile == "-" ? err : out;
-    // Only the summary and the draws use the further chains.
-    const bool summaryOutputs = !options.summaryFile.empty() || !options.drawsFile.empty();
+    std::ostream& messages =
+        options.summaryFile == "-" || options.drawsFile == "-" || options.table ? err : out;
+    // Only the summary, its table and the draws use the further chains.
+    const bool summaryOutputs =
+        !options.summaryFile.empty() || !options.drawsFile.empty() || options.table;
     ExtraChains extraChains;
     TunedCallback startExtraChains;
     if (summaryOutputs && options.chains > 1) {

@@ -26,6 +26,7 @@ struct ExactSummary {
 struct ParameterSummary {
     // From the first chain, as the report gives them.
     double mean = 0.0;
+    double sd = 0.0; // of the draws, divisor N - 1
     double q1 = 0.0;
     double median = 0.0;
     double q3 = 0.0;

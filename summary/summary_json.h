@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_run.h"
 #include "summary/posterior_summary.h"
+#include "summary/question_blocks.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct RunSummary {
     bool standardised = false;
     ParameterSummary mu;
     ParameterSummary sgm;
+    QuestionBlocks answers;
 };
 
 // The summary as one JSON document ending in a line feed: every double in the shortest

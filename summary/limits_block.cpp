@@ -1,0 +1,60 @@
+#include "summary/limits_block.h"
+
+#include "summary/monte_carlo_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Korvane {
+
+namespace {
+
+// Phi(x) from erfc, which keeps the digits of the far lower tail.
+double normalBelow(double x)
+{
+    return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
+
+} // namespace
+
+LimitsSummary limitsSummary(std::span<const double> mu, std::span<const double> sgm,
+                            const SpecificationLimits& limits)
+{
+    LimitsSummary s;
+    s.limits = limits;
+    const std::size_t n = mu.size();
+    std::vector<double> outside(n);
+    std::vector<double> cpk(n);
+    std::vector<double> cp(limits.lower && limits.upper ? n : 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        double fraction = 0.0;
+        double index = INFINITY;
+        if (limits.lower) {
+            fraction += normalBelow((*limits.lower - mu[i]) / sgm[i]);
+            index = (mu[i] - *limits.lower) / (3.0 * sgm[i]);
+        }
+        if (limits.upper) {
+            fraction += normalBelow((mu[i] - *limits.upper) / sgm[i]);
+            index = std::min(index, (*limits.upper - mu[i]) / (3.0 * sgm[i]));
+        }
+        outside[i] = fraction;
+        cpk[i] = index;
+        if (!cp.empty())
+            cp[i] = (*limits.upper - *limits.lower) / (6.0 * sgm[i]);
+    }
+    s.mcseFractionOutside = mcseMean(outside);
+    s.fractionOutside = summariseDerived(outside);
+    s.cpk = summariseDerived(cpk);
+    if (!cp.empty())
+        s.cp = summariseDerived(cp);
+    return s;
+}
+
+void addExactLimits(LimitsSummary& s, const ExactPosterior& exact)
+{
+    s.exactOutside = (s.limits.lower ? exact.predictiveBelow(*s.limits.lower) : 0.0) +
+                     (s.limits.upper ? exact.predictiveAbove(*s.limits.upper) : 0.0);
+}
+
+} // namespace Korvane

@@ -1,0 +1,27 @@
+#include "summary/predictive_block.h"
+
+#include "rng/rnp2to191.h"
+
+#include <vector>
+
+namespace Korvane {
+
+PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const double> sgm)
+{
+    rnp2to191::RNP2to191 generator;
+    generator.Jump2toj(predictiveJump);
+    std::vector<double> next(mu.size());
+    for (std::size_t i = 0; i < mu.size(); ++i)
+        next[i] = generator.normalMS(mu[i], sgm[i]);
+    PredictiveSummary s;
+    s.draws = summariseDerived(next);
+    return s;
+}
+
+void addExactPredictive(PredictiveSummary& s, const ExactPosterior& exact)
+{
+    const auto q = [&exact](double p) { return exact.predictiveQuantile(p); };
+    s.exact = {exact.predictiveMean(), std::nullopt, q(0.25), q(0.5), q(0.75), {q(0.025), q(0.975)}};
+}
+
+} // namespace Korvane
