@@ -20,8 +20,8 @@ jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
 
 
-def problems(path, chains, work):
-    run = subprocess.run([program, "--quiet", "--chains", chains, "--summary", "-", path,
+def problems(path, chains, work, questions):
+    run = subprocess.run([program, "--quiet", "--chains", chains, *questions, "--summary", "-", path,
                           os.path.join(work, "report.txt")],
                          capture_output=True, text=True, check=False)
     if run.returncode != 0:
@@ -31,6 +31,9 @@ def problems(path, chains, work):
              for e in validator.iter_errors(summary)]
     if summary["main_run"]["chains"] != int(chains):
         found.append(f"main_run/chains is {summary['main_run']['chains']}")
+    for option, block in (("--reference", "reference"), ("--rope", "rope"), ("--limits", "limits")):
+        if (option in questions) != (block in summary):
+            found.append(f"{block} is {'missing' if option in questions else 'there unasked'}")
     return found
 
 
@@ -43,11 +46,13 @@ with tempfile.TemporaryDirectory() as work:
         with open(data[name], "w", encoding="ascii", newline="") as f:
             f.write("data\r\n/\r\n" + "".join(f"{v!r}\r\n" for v in values) + "/\r\n")
     passed = failed = 0
+    # No questions, every question with both limits, and one-sided limits.
+    asked = [[], ["--reference", "2", "--rope", "1,3", "--limits", "0,5"], ["--limits", ",4"]]
     for name, path in data.items():
-        for chains in ("1", "3"):
-            found = problems(path, chains, work)
+        for chains, questions in (("1", asked[0]), ("3", asked[0]), ("1", asked[1]), ("3", asked[2])):
+            found = problems(path, chains, work, questions)
             for p in found:
-                print(f"{name}, {chains} chains: {p}")
+                print(f"{name}, {chains} chains, {' '.join(questions)}: {p}")
             failed += bool(found)
             passed += not found
     print(f"{passed} passed, {failed} failed")

@@ -79,6 +79,30 @@ TEST(PotentialScaleReduction, FlagsChainsWithShiftedMeansOrDifferentSpreads)
     EXPECT_GT(convergenceDiagnostics(spans(wide)).rhat, 1.05);
 }
 
+// Draws far from 0 compared with their spread: the diagnostics and errors of
+// c + s x are those of x, scaled where they have units.
+TEST(ConvergenceDiagnostics, AreTheSameFarFromZero)
+{
+    const std::vector<double> x = ar1(0.6, 100000, 31);
+    struct Case {
+        double offset;
+        double spread;
+    };
+    for (const Case c : {Case{4.2e9, 0.01}, Case{-7e13, 1.0}, Case{1e12, 1e-3}}) {
+        SCOPED_TRACE(c.offset);
+        std::vector<double> y(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            y[i] = c.offset + c.spread * x[i];
+        const std::vector<std::vector<double>> xs{x}, ys{y};
+        const double ess = effectiveSampleSize(splitInHalves(spans(xs)));
+        EXPECT_NEAR(effectiveSampleSize(splitInHalves(spans(ys))), ess, 0.01 * ess);
+        EXPECT_NEAR(potentialScaleReduction(splitInHalves(spans(ys))),
+                    potentialScaleReduction(splitInHalves(spans(xs))), 1e-4);
+        const double mcse = c.spread * mcseMean(x);
+        EXPECT_NEAR(mcseMean(y), mcse, 0.01 * mcse);
+    }
+}
+
 TEST(ConvergenceDiagnostics, AreNotANumberForConstantOrShortChains)
 {
     const std::vector<std::vector<double>> constant{std::vector<double>(100, 2.5)};
