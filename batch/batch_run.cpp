@@ -117,6 +117,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
                          options.pictureHeight, savePicture, published);
     // Waited for before what it reads goes.
+    const std::shared_future<std::vector<double>> predictive = startPredictiveVariates(options);
     std::future<SummaryDraws> summaryDraws;
     // Declared after the graphs and the summary, so that a run that ends before its report is
     // published lets them go on its way out: a promise that goes unkept tells them so.
@@ -130,7 +131,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         muGraph.start({draws, &draws->mu});
         sgmGraph.start({draws, &draws->sgm});
         if (summaryOutputs)
-            summaryDraws = startSummaryDraws(options, draws, extraChains, published);
+            summaryDraws = startSummaryDraws(options, draws, extraChains, published, predictive);
     };
     AnalysisResult analysis;
     Drawing drawings[2];

@@ -33,12 +33,13 @@ std::vector<std::span<const double>> everyChain(const std::vector<double>& first
 
 SummaryDraws summariseChains(bool diagnostics, const PosteriorQuestions& questions,
                              const MainChain& first, ExtraChains& extra,
-                             const std::shared_future<void>& storeSorted)
+                             const std::shared_future<void>& storeSorted,
+                             const std::shared_future<std::vector<double>>& predictive)
 {
     SummaryDraws s;
     std::future<QuestionBlocks> answers;
     if (diagnostics)
-        answers = startBeside([&] { return answerQuestions(first.mu, first.sgm, questions); });
+        answers = startBeside([&] { return answerQuestions(first.mu, first.sgm, questions, predictive.get()); });
     s.extraChains = extra.finish();
     if (!diagnostics)
         return s;
@@ -106,13 +107,21 @@ RunSummary summarise(const FinishedRun& run)
 std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
                                             std::shared_ptr<const MainChain> first,
                                             ExtraChains& extra,
-                                            std::shared_future<void> storeSorted)
+                                            std::shared_future<void> storeSorted,
+                                            std::shared_future<std::vector<double>> predictive)
 {
     const bool diagnostics = !options.summaryFile.empty() || options.table;
     return startBeside([diagnostics, questions = options.questions, first = std::move(first),
-                        &extra, storeSorted = std::move(storeSorted)] {
-        return summariseChains(diagnostics, questions, *first, extra, storeSorted);
+                        &extra, storeSorted = std::move(storeSorted), predictive = std::move(predictive)] {
+        return summariseChains(diagnostics, questions, *first, extra, storeSorted, predictive);
     });
+}
+
+std::shared_future<std::vector<double>> startPredictiveVariates(const BatchOptions& options)
+{
+    if (options.summaryFile.empty() && !options.table)
+        return {};
+    return startBeside([] { return predictiveVariates(mainRunIterations); }).share();
 }
 
 void warnOfUnansweredQuestions(const BatchOptions& options, std::ostream& err)

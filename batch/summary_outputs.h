@@ -37,7 +37,12 @@ void warnOfUnansweredQuestions(const BatchOptions& options, std::ostream& err);
 std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
                                             std::shared_ptr<const MainChain> first,
                                             ExtraChains& extra,
-                                            std::shared_future<void> storeSorted);
+                                            std::shared_future<void> storeSorted,
+                                            std::shared_future<std::vector<double>> predictive);
+
+// The predictive block's variates, drawn on a thread of their own from the start while the
+// sampler runs; not drawn when no summary is asked for.
+std::shared_future<std::vector<double>> startPredictiveVariates(const BatchOptions& options);
 
 // The default drawing of one parameter, empty when it was refused.
 struct Drawing {

@@ -13,9 +13,11 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 // 2^-8 first, which is exact there, and the results scaled back.
 double scaleFor(std::span<const double> x) noexcept
 {
+    // Comparisons rather than fmax, so that the loop vectorises; a NaN is passed over, and
+    // gives a NaN mean later anyway.
     double largest = 0.0;
     for (double v : x)
-        largest = std::fmax(largest, std::fabs(v));
+        largest = std::fabs(v) > largest ? std::fabs(v) : largest;
     return std::isfinite(largest) && largest >= 0x1p1000 ? 0x1p-8 : 1.0;
 }
 
@@ -75,7 +77,19 @@ double centredSd(std::span<const double> x) noexcept
 {
     if (x.size() < 2)
         return notANumber;
-    return std::sqrt(centredMoments(x).squares / static_cast<double>(x.size() - 1));
+    if (scaleFor(x) != 1.0)
+        return std::sqrt(centredMoments(x).squares / static_cast<double>(x.size() - 1));
+    const double mean = centredMean(x);
+    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= x.size(); i += 4) {
+        for (std::size_t k = 0; k < 4; ++k)
+            acc[k] += (x[i + k] - mean) * (x[i + k] - mean);
+    }
+    for (; i < x.size(); ++i)
+        acc[0] += (x[i] - mean) * (x[i] - mean);
+    const double squares = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+    return std::sqrt(squares / static_cast<double>(x.size() - 1));
 }
 
 double centredMean(std::span<const double> x) noexcept

@@ -28,11 +28,12 @@ struct CentredMoments {
 // NaN for no values.
 CentredMoments centredMoments(std::span<const double> x) noexcept;
 
-// sqrt(squares / (n - 1)) of centredMoments; NaN for fewer than two values.
-double centredSd(std::span<const double> x) noexcept;
-
 // The mean by the same two passes with plain sums in four lanes, which vectorise: for the
-// many long chains of the diagnostics, where the spread's last digits do not matter.
+// many long chains of the Monte Carlo summary, where the spread's last digits do not matter.
 double centredMean(std::span<const double> x) noexcept;
+
+// The standard deviation (divisor n - 1) about centredMean, likewise; NaN for fewer than two
+// values.
+double centredSd(std::span<const double> x) noexcept;
 
 } // namespace Korvane

@@ -4,38 +4,54 @@
 #include "summary/monte_carlo_error.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 namespace Korvane {
 
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::size_t positionOf(std::size_t n, double p)
+{
+    return static_cast<std::size_t>(static_cast<double>(n) * p);
+}
+
+} // namespace
+
 DerivedSummary summariseDerived(std::vector<double>& values)
 {
-    if (values.empty()) {
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    if (values.empty())
         return {nan, nan, nan, nan, {nan, nan}};
-    }
     DerivedSummary s;
-    s.mean = centredMoments(values).mean;
-    // Ascending positions: each selection leaves what lies above its position above it, so
-    // the next one looks only there.
-    constexpr std::array<double, 5> probabilities{0.025, 0.25, 0.5, 0.75, 0.975};
-    std::array<double, 5> at{};
-    auto from = values.begin();
-    for (std::size_t k = 0; k < probabilities.size(); ++k) {
-        const auto index = static_cast<std::size_t>(static_cast<double>(values.size()) * probabilities[k]);
-        const auto position = values.begin() + static_cast<std::ptrdiff_t>(index);
-        if (position >= from) {
-            std::nth_element(from, position, values.end());
-            from = position + 1;
-        }
-        at[k] = *position;
-    }
-    s.ci95 = {at[0], at[4]};
-    s.q1 = at[1];
-    s.median = at[2];
-    s.q3 = at[3];
+    s.mean = centredMean(values);
+    // The median first, then each half on its own: each selection leaves what lies below
+    // its position below it, so the next one looks only at one side.
+    const std::size_t n = values.size();
+    const auto select = [&values](std::size_t from, std::size_t at, std::size_t to) {
+        const auto begin = values.begin();
+        if (at >= from && at < to)
+            std::nth_element(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(at),
+                             begin + static_cast<std::ptrdiff_t>(to));
+        return values[at];
+    };
+    const std::size_t median = positionOf(n, 0.5), q1 = positionOf(n, 0.25), q3 = positionOf(n, 0.75);
+    const std::size_t low = positionOf(n, 0.025), high = positionOf(n, 0.975);
+    s.median = select(0, median, n);
+    s.q1 = select(0, q1, median);
+    s.ci95.lower = select(0, low, q1);
+    s.q3 = select(median + 1, q3, n);
+    s.ci95.upper = select(q3 + 1, high, n);
     return s;
+}
+
+DerivedSummary summariseSorted(std::span<const double> sorted)
+{
+    if (sorted.empty())
+        return {nan, nan, nan, nan, {nan, nan}};
+    const std::size_t n = sorted.size();
+    return {centredMean(sorted), sorted[positionOf(n, 0.25)], sorted[positionOf(n, 0.5)],
+            sorted[positionOf(n, 0.75)], {sorted[positionOf(n, 0.025)], sorted[positionOf(n, 0.975)]}};
 }
 
 double mcseOfIndicator(const std::vector<double>& indicator)

@@ -2,17 +2,29 @@
 
 #include "rng/rnp2to191.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace Korvane {
 
-PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const double> sgm)
+std::vector<double> predictiveVariates(std::size_t n)
 {
     rnp2to191::RNP2to191 generator;
     generator.Jump2toj(predictiveJump);
+    std::vector<double> z(n);
+    for (double& v : z)
+        v = generator.normal();
+    return z;
+}
+
+PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const double> sgm,
+                                    std::span<const double> z)
+{
+    if (z.size() < mu.size())
+        throw std::invalid_argument("predictiveSummary: fewer variates than draws");
     std::vector<double> next(mu.size());
     for (std::size_t i = 0; i < mu.size(); ++i)
-        next[i] = generator.normalMS(mu[i], sgm[i]);
+        next[i] = z[i] * sgm[i] + mu[i];
     PredictiveSummary s;
     s.draws = summariseDerived(next);
     return s;

@@ -7,7 +7,7 @@
 namespace Korvane {
 
 QuestionBlocks answerQuestions(std::span<const double> mu, std::span<const double> sgm,
-                               const PosteriorQuestions& questions)
+                               const PosteriorQuestions& questions, std::span<const double> z)
 {
     QuestionBlocks b;
     std::future<ReferenceSummary> reference;
@@ -16,7 +16,7 @@ QuestionBlocks answerQuestions(std::span<const double> mu, std::span<const doubl
     std::future<LimitsSummary> limits;
     if (questions.limits)
         limits = startBeside([=, l = *questions.limits] { return limitsSummary(mu, sgm, l); });
-    b.predictive = predictiveSummary(mu, sgm);
+    b.predictive = predictiveSummary(mu, sgm, z);
     if (questions.rope)
         b.rope = ropeSummary(mu, *questions.rope);
     if (reference.valid())

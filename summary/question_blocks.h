@@ -22,9 +22,9 @@ struct QuestionBlocks {
 };
 
 // The Monte Carlo answers from the first main run's draws in iteration order, the blocks
-// worked out beside each other.
+// worked out beside each other; z are the predictive block's variates (predictiveVariates).
 QuestionBlocks answerQuestions(std::span<const double> mu, std::span<const double> sgm,
-                               const PosteriorQuestions& questions);
+                               const PosteriorQuestions& questions, std::span<const double> z);
 
 // The exact answers, and the region's decision from mu's hdi95.
 void addExactAnswers(QuestionBlocks& blocks, const ExactPosterior& exact, Interval muHdi95);

@@ -1,11 +1,18 @@
 #include "summary/reference_block.h"
 
+#include "common/parallel_sort.h"
 #include "summary/derived_draws.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace Korvane {
+
+namespace {
+
+// A few threads beside the summary's other work, which has threads of its own.
+constexpr unsigned sortThreads = 4;
+
+} // namespace
 
 ReferenceSummary referenceSummary(std::span<const double> mu, std::span<const double> sgm,
                                   double reference)
@@ -22,9 +29,9 @@ ReferenceSummary referenceSummary(std::span<const double> mu, std::span<const do
         delta[i] = (mu[i] - reference) / sgm[i];
     EffectSize& e = s.effectSize;
     e.pPositive = shareOf(delta, [](double v) { return v > 0.0; });
-    std::sort(delta.begin(), delta.end());
-    e.hdi95 = highestDensityInterval95(delta);
-    const DerivedSummary d = summariseDerived(delta);
+    const std::vector<double> sorted = parallelSorted(delta, sortThreads);
+    e.hdi95 = highestDensityInterval95(sorted);
+    const DerivedSummary d = summariseSorted(sorted);
     e.mean = d.mean;
     e.median = d.median;
     e.ci95 = d.ci95;

@@ -1,5 +1,7 @@
 #include "summary/summary_table.h"
 
+#include "analysis/number_format.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -66,7 +68,10 @@ Digits digitsFor(std::initializer_list<double> values, double resolution)
     }
     if (!(resolution > 0.0) || !std::isfinite(resolution) || !(largest > 0.0))
         return {};
-    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(resolution))));
+    // No more digits than a double holds: sixteen significant ones.
+    const int whole = std::max(1, static_cast<int>(std::floor(std::log10(largest))) + 1);
+    const int decimals =
+        std::min(std::max(0, static_cast<int>(std::ceil(-std::log10(resolution)))), std::max(0, 16 - whole));
     if (largest < 1e12 && decimals <= 12)
         return {decimals, 0};
     return {-1, std::clamp(static_cast<int>(std::ceil(std::log10(largest / resolution))), 6, 17)};
@@ -156,9 +161,15 @@ std::string probability(double p)
     return significant(p, 4);
 }
 
+// The user's own numbers as they read back.
+std::string given(double v)
+{
+    return formatShortest(v);
+}
+
 std::string limit(const std::optional<double>& v)
 {
-    return v ? significant(*v, 17) : std::string("—");
+    return v ? given(*v) : std::string(missing);
 }
 
 } // namespace
@@ -189,7 +200,7 @@ std::string summaryTable(const RunSummary& s)
     std::vector<Row> p{{"", "Monte Carlo", "MCSE", "exact"}};
     if (a.reference) {
         const ReferenceSummary& r = *a.reference;
-        const std::string c = significant(r.value, 17);
+        const std::string c = given(r.value);
         p.push_back({"P(mu < " + c + ")", probability(r.pBelow), significant(r.mcseP, 3), probability(r.exactBelow)});
         p.push_back({"P(mu > " + c + ")", probability(r.pAbove), significant(r.mcseP, 3), probability(r.exactAbove)});
         p.push_back({"P(effect size > 0)", probability(r.effectSize.pPositive), significant(r.mcseP, 3),
@@ -197,7 +208,7 @@ std::string summaryTable(const RunSummary& s)
     }
     if (a.rope) {
         const RopeSummary& r = *a.rope;
-        const std::string lo = significant(r.range.low, 17), hi = significant(r.range.high, 17);
+        const std::string lo = given(r.range.low), hi = given(r.range.high);
         p.push_back({"P(mu < " + lo + ")", probability(r.pBelow), std::string(missing), probability(r.exactBelow)});
         p.push_back({"P(" + lo + " ≤ mu ≤ " + hi + ")", probability(r.pInside), std::string(missing),
                      probability(r.exactInside)});
@@ -214,7 +225,7 @@ std::string summaryTable(const RunSummary& s)
     if (a.rope) {
         const RopeSummary& r = *a.rope;
         const Digits d = digitsFor({s.mu.hdi95.lower, s.mu.hdi95.upper}, s.mu.sd / 1000.0);
-        out += concat({"\nROPE [", significant(r.range.low, 17), ", ", significant(r.range.high, 17),
+        out += concat({"\nROPE [", given(r.range.low), ", ", given(r.range.high),
                        "]: ", r.decision, " (hdi95 of mu ", interval(s.mu.hdi95, d), ")\n"});
     }
     if (a.limits) {
