@@ -116,8 +116,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                         savePicture, published);
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
                          options.pictureHeight, savePicture, published);
-    // Waited for before what it reads goes.
+    // Drawn while the sampler runs.
     const std::shared_future<std::vector<double>> predictive = startPredictiveVariates(options);
+    // Waited for before what it reads goes.
     std::future<SummaryDraws> summaryDraws;
     // Declared after the graphs and the summary, so that a run that ends before its report is
     // published lets them go on its way out: a promise that goes unkept tells them so.

@@ -159,18 +159,27 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
             ok = false;
         }
     };
-    const bool summaryWanted = !options.summaryFile.empty() || options.table;
-    const std::optional<RunSummary> summary =
-        summaryWanted ? std::optional<RunSummary>(summarise(run)) : std::nullopt;
-    save(options.summaryFile, "summary",
-         [&](SummaryOutputFile& file) { file.write(summaryJson(*summary)); });
+    // Made once for the file and the table.
+    std::optional<RunSummary> summary;
+    if (!options.summaryFile.empty() || options.table) {
+        try {
+            summary = summarise(run);
+        } catch (const std::exception& e) {
+            err << "korvane-batch: "
+                << fillMessage(translate("the summary could not be made: %1"), {e.what()}) << '\n';
+            ok = false;
+        }
+    }
+    if (summary)
+        save(options.summaryFile, "summary",
+             [&](SummaryOutputFile& file) { file.write(summaryJson(*summary)); });
     save(options.drawsFile, "draws", [&](SummaryOutputFile& file) {
         const auto& extra = run.draws.extraChains;
         writeDrawsCsv(everyChain(run.analysis.drawsMu, extra, &MainChain::mu),
                       everyChain(run.analysis.drawsSgm, extra, &MainChain::sgm),
                       [&file](std::string_view text) { file.write(text); });
     });
-    if (options.table) {
+    if (options.table && summary) {
         standardOutput << summaryTable(*summary) << std::flush;
         if (!standardOutput) {
             err << "korvane-batch: "
