@@ -45,7 +45,8 @@ struct ParameterSummary {
 };
 
 // The shortest interval [x(i), x(i + k)] of a sorted sample with k = ceil(0.95 N) - 1; the
-// lowest i among equally short ones.
+// lowest i among equally short ones. Only the lowest and the highest N - k values are read,
+// so only they need to be in order.
 Interval highestDensityInterval95(std::span<const double> sorted);
 
 struct ParameterDraws {

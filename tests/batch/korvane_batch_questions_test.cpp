@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+// GCC 12 warns falsely of overlapping copies where short strings are concatenated (its bug
+// 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace Korvane {
 namespace {
 
