@@ -1,9 +1,16 @@
 #include "batch/qt_picture_saver.h"
 
+#include "common/message_text.h"
 #include "graphs/picture_rendering.h"
+
+#include <QFont>
+#include <QIODevice>
+#include <QRawFont>
+#include <QString>
 
 #include <cstddef>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace Korvane::batch {
@@ -15,13 +22,56 @@ PictureFormat formatOfPath(const std::string& path)
     return pictureFormatOfName(path).value_or(PictureFormat::bmp);
 }
 
+// Hands what the encoder writes on at once; the taker gathers it into large pieces.
+class BytesDevice final : public QIODevice {
+public:
+    explicit BytesDevice(const PictureBytes& write) : write_(write)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool refused() const { return refused_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (refused_ || !write_(data, static_cast<std::size_t>(length))) {
+            refused_ = true;
+            return -1;
+        }
+        return length;
+    }
+
+private:
+    const PictureBytes& write_;
+    bool refused_ = false;
+};
+
 } // namespace
 
-void saveGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
-                      int width, int height)
+void encodeGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
+                        int width, int height, const PictureBytes& write)
 {
-    savePicture(path, formatOfPath(path), width, height,
-                [&](Picture& picture) { paintGraph(picture, kind, plot); });
+    BytesDevice device(write);
+    renderPicture(device, formatOfPath(path), width, height,
+                  [&](Picture& picture) { paintGraph(picture, kind, plot); });
+    if (device.refused())
+        throw std::runtime_error(translate("the picture's bytes were not taken"));
+}
+
+bool pictureFontLoads()
+{
+    // The font that the painting resolves for the texts, as a file: a font that cannot be
+    // opened (no font installed, no descriptor left) gives no glyphs, and texts become boxes.
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(23);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return false;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("Mod(mu) = 0123456789.,[]%CI"));
+    return !glyphs.isEmpty() && !glyphs.contains(0u);
 }
 
 void warmUpPicturePainting(const std::string& muPath, const std::string& sgmPath, int width,
