@@ -27,7 +27,7 @@ const PictureModule& loadPictureModule()
         if (!fs::exists(module, error))
             continue;
         if (const std::string problem = sharedLibraryProblem(module); !problem.empty())
-            throw std::runtime_error(fillMessage(translate("the picture module %1 is damaged: %2"),
+            throw std::runtime_error(fillMessage(translate("the picture module %1 cannot be loaded: %2"),
                                                  {module.string(), problem}));
         void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)

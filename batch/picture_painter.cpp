@@ -5,6 +5,7 @@
 #include "common/message_text.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -34,6 +35,14 @@ void standAlone(pid_t parent) noexcept
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         std::_Exit(0);
+    // Qt's threads and the painting's need little stack; reserving less than the usual 8 MiB
+    // each lets them start where address space is short.
+    pthread_attr_t threads;
+    if (::pthread_attr_init(&threads) == 0) {
+        ::pthread_attr_setstacksize(&threads, std::size_t{2} << 20);
+        ::pthread_setattr_default_np(&threads);
+        ::pthread_attr_destroy(&threads);
+    }
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null > STDOUT_FILENO) {
         ::dup2(null, STDOUT_FILENO);

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -47,6 +49,28 @@ std::string endText(int status)
         return name != nullptr ? std::string("SIG") + name : std::to_string(WTERMSIG(status));
     }
     return fillMessage(translate("status %1"), {std::to_string(WEXITSTATUS(status))});
+}
+
+// The processor time that the process has used, in clock ticks; -1 when it cannot be read.
+long long processorTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // After the name, which may hold anything but ends with the last ')': state, then
+    // eleven more fields before utime and stime.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 12 && fields >> field; ++i) {
+    }
+    long long user = 0;
+    long long system = 0;
+    if (!(fields >> user >> system))
+        return -1;
+    return user + system;
 }
 
 timespec aWhileFromNow()
@@ -133,7 +157,8 @@ void PictureProcess::save(const GraphKind& kind, const GraphPlot& plot, const st
 std::string PictureProcess::awaitPainter(PictureChannel& channel, bool started)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point silentSince = Clock::now();
+    Clock::time_point stillSince = Clock::now();
+    long long ticks = processorTicks(pid_);
     for (;;) {
         if (channel.awaitChange(aWhileFromNow()))
             return {};
@@ -143,17 +168,30 @@ std::string PictureProcess::awaitPainter(PictureChannel& channel, bool started)
             if (channel.awaitChange(now))
                 return {};
             const std::string how = endText(*status);
+            if (stoppedStill_)
+                return stillMessage();
             return started ? fillMessage(translate("the painting process ended with %1 while it painted the picture"),
                                          {how})
                            : fillMessage(translate("Qt could not start: the painting process ended with %1"),
                                          {how});
         }
-        if (Clock::now() - silentSince >= silenceLimit) {
+        // Without its processor time to go by, only a long silence counts as a hang.
+        const long long now = processorTicks(pid_);
+        if (now >= 0 && now != ticks) {
+            ticks = now;
+            stillSince = Clock::now();
+        } else if (Clock::now() - stillSince >= (now >= 0 ? stillLimit : 12 * stillLimit)) {
+            stoppedStill_ = true;
             stop();
-            return fillMessage(translate("the painting process did not answer for %1 seconds and was stopped"),
-                               {std::to_string(silenceLimit.count())});
+            return stillMessage();
         }
     }
+}
+
+std::string PictureProcess::stillMessage()
+{
+    return fillMessage(translate("the painting process hung (it did nothing for %1 seconds) and was stopped"),
+                       {std::to_string(stillLimit.count())});
 }
 
 std::optional<int> PictureProcess::ended(bool wait)

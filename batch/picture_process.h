@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -37,8 +38,9 @@ public:
     void save(const GraphKind& kind, const GraphPlot& plot, const std::string& path, int width,
               int height);
 
-    // How long the painting may say nothing before it is taken to hang and is stopped.
-    static constexpr std::chrono::seconds silenceLimit{60};
+    // How long the painting may say nothing and use no processor time before it is taken to
+    // hang and is stopped: a thread that Qt could not start is waited for for ever.
+    static constexpr std::chrono::seconds stillLimit{10};
 
 private:
     // Waits until the painter says something; the reason when it ended or hangs instead.
@@ -46,12 +48,14 @@ private:
     // How the painting process ended, once it has; waits for it when `wait` is true.
     std::optional<int> ended(bool wait);
     void stop() noexcept;
+    static std::string stillMessage();
 
     PictureChannel* channels_[2] = {nullptr, nullptr}; // mu, sgm
     pid_t pid_ = -1;
     std::string notStarted_; // why there is no painting process
     std::mutex mutex_;       // guards the two below
     bool reaped_ = false;
+    std::atomic<bool> stoppedStill_{false}; // stopped because it hung
     int status_ = 0;
 };
 

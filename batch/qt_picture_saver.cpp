@@ -67,8 +67,9 @@ bool pictureFontLoads()
     font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
                       QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
     font.setPixelSize(23);
+    // Without a file Qt draws every glyph as a box, from a font with no tables.
     const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
+    if (!raw.isValid() || raw.fontTable("cmap").isEmpty())
         return false;
     const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("Mod(mu) = 0123456789.,[]%CI"));
     return !glyphs.isEmpty() && !glyphs.contains(0u);
