@@ -50,7 +50,8 @@ public:
     void abandon() noexcept;
 
 private:
-    static constexpr std::size_t capacity = std::size_t{1} << 20;
+    // Large writes for the file, little address space taken from the analysis.
+    static constexpr std::size_t capacity = std::size_t{256} << 10;
 
     void announce(State state) noexcept;
     static void post(sem_t& semaphore) noexcept { ::sem_post(&semaphore); }
