@@ -3,10 +3,7 @@
 #include "common/message_text.h"
 #include "graphs/picture_rendering.h"
 
-#include <QFont>
 #include <QIODevice>
-#include <QRawFont>
-#include <QString>
 
 #include <cstddef>
 #include <exception>
@@ -57,22 +54,6 @@ void encodeGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std:
                   [&](Picture& picture) { paintGraph(picture, kind, plot); });
     if (device.refused())
         throw std::runtime_error(translate("the picture's bytes were not taken"));
-}
-
-bool pictureFontLoads()
-{
-    // The font that the painting resolves for the texts, as a file: a font that cannot be
-    // opened (no font installed, no descriptor left) gives no glyphs, and texts become boxes.
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
-                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(23);
-    // Without a file Qt draws every glyph as a box, from a font with no tables.
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid() || raw.fontTable("cmap").isEmpty())
-        return false;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("Mod(mu) = 0123456789.,[]%CI"));
-    return !glyphs.isEmpty() && !glyphs.contains(0u);
 }
 
 void warmUpPicturePainting(const std::string& muPath, const std::string& sgmPath, int width,

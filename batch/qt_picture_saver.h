@@ -12,9 +12,6 @@ namespace Korvane::batch {
 void encodeGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
                         int width, int height, const PictureBytes& write);
 
-// True when the font that pictures use can be loaded and has glyphs for their texts.
-// Needs a QGuiApplication.
-bool pictureFontLoads();
 
 // Paints a made-up graph of width x height for each picture path that is not empty, and
 // throws the pictures away: the font engine, the glyphs and the image writers are then set
