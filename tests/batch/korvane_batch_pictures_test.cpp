@@ -138,9 +138,9 @@ TEST(KorvaneBatchPictures, NothingThePicturesDoCostsTheReport)
     };
     for (const Case& c : cases) {
 #ifdef __SANITIZE_ADDRESS__
-        if (c.before.starts_with("ulimit -v") || c.before.starts_with("ulimit -s")) {
-            continue; // the sanitizer needs far more of both
-        }
+        // The sanitizers need far more address space and stack, and descriptors of their own.
+        if (c.before.starts_with("ulimit"))
+            continue;
 #endif
         SCOPED_TRACE(c.name);
         TempDir dir;
