@@ -30,7 +30,8 @@ constexpr unsigned char ownClass = ELFCLASS32;
 
 class Descriptor {
 public:
-    explicit Descriptor(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+    // Without waiting for a writer, should the path be a FIFO.
+    explicit Descriptor(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~Descriptor()
     {
         if (fd_ >= 0)
