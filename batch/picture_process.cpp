@@ -2,6 +2,7 @@
 
 #include "batch/picture_channel.h"
 #include "batch/picture_painter.h"
+#include "batch/process_time.h"
 #include "common/message_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
@@ -13,8 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -49,28 +48,6 @@ std::string endText(int status)
         return name != nullptr ? std::string("SIG") + name : std::to_string(WTERMSIG(status));
     }
     return fillMessage(translate("status %1"), {std::to_string(WEXITSTATUS(status))});
-}
-
-// The processor time that the process has used, in clock ticks; -1 when it cannot be read.
-long long processorTicks(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    // After the name, which may hold anything but ends with the last ')': the state and ten
-    // more fields, then utime and stime.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 1));
-    std::string field;
-    for (int i = 0; i < 11 && fields >> field; ++i) {
-    }
-    long long user = 0;
-    long long system = 0;
-    if (!(fields >> user >> system))
-        return -1;
-    return user + system;
 }
 
 timespec aWhileFromNow()
