@@ -136,6 +136,13 @@ TEST(KorvaneBatchPictures, NothingThePicturesDoCostsTheReport)
         {"address space of 300 MB", "ulimit -v 300000;", nullptr, 0, ""},
         {"address space of 700 MB", "ulimit -v 700000;", nullptr, 0, ""},
     };
+    // What a run without limits paints: a picture saved under a limit must be the same, its
+    // texts drawn in the font, not as boxes.
+    TempDir reference;
+    const Outcome plain = testing::runBatch("--mu-picture " + quoted(reference.file("m.png")) + " " +
+                                            quoted(exampleFile) + " " + quoted(reference.file("r.txt")));
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    const std::string picture = readBytes(reference.file("m.png"));
     for (const Case& c : cases) {
 #ifdef __SANITIZE_ADDRESS__
         // The sanitizers need far more address space and stack, and descriptors of their own.
@@ -176,7 +183,7 @@ TEST(KorvaneBatchPictures, NothingThePicturesDoCostsTheReport)
         const bool saved = run.output.find("m.png was saved.") != std::string::npos;
         if (c.message.empty() && saved) {
             EXPECT_EQ(run.status, 0) << run.output;
-            EXPECT_EQ(readBytes(dir.file("m.png")).substr(1, 3), "PNG");
+            EXPECT_TRUE(readBytes(dir.file("m.png")) == picture) << "not the picture of a run without limits";
         } else {
             EXPECT_EQ(run.status, 1) << run.output;
             EXPECT_NE(run.output.find("korvane-batch: Cannot write the picture m.png: "), std::string::npos)
