@@ -134,7 +134,8 @@ void PictureProcess::save(const GraphKind& kind, const GraphPlot& plot, const st
 std::string PictureProcess::awaitPainter(PictureChannel& channel, bool started)
 {
     using Clock = std::chrono::steady_clock;
-    Clock::time_point stillSince = Clock::now();
+    const Clock::time_point silentSince = Clock::now();
+    Clock::time_point stillSince = silentSince;
     long long ticks = processorTicks(pid_);
     for (;;) {
         if (channel.awaitChange(aWhileFromNow()))
@@ -144,31 +145,42 @@ std::string PictureProcess::awaitPainter(PictureChannel& channel, bool started)
             timespec now{};
             if (channel.awaitChange(now))
                 return {};
+            {
+                const std::lock_guard lock(mutex_);
+                if (!stoppedFor_.empty())
+                    return stoppedFor_;
+            }
             const std::string how = endText(*status);
-            if (stoppedStill_)
-                return stillMessage();
             return started ? fillMessage(translate("the painting process ended with %1 while it painted the picture"),
                                          {how})
                            : fillMessage(translate("Qt could not start: the painting process ended with %1"),
                                          {how});
         }
-        // Without its processor time to go by, only a long silence counts as a hang.
+        // A process that computes is at work, unless it says nothing for very long; without
+        // its processor time to go by, only that long silence counts.
         const long long now = processorTicks(pid_);
         if (now >= 0 && now != ticks) {
             ticks = now;
             stillSince = Clock::now();
-        } else if (Clock::now() - stillSince >= (now >= 0 ? stillLimit : 12 * stillLimit)) {
-            stoppedStill_ = true;
+        }
+        std::string hung;
+        if (Clock::now() - silentSince >= silenceLimit)
+            hung = fillMessage(translate("the painting process did not answer for %1 seconds and was stopped"),
+                               {std::to_string(silenceLimit.count())});
+        else if (now >= 0 && Clock::now() - stillSince >= stillLimit)
+            hung = fillMessage(translate("the painting process hung (it did nothing for %1 seconds) and was stopped"),
+                               {std::to_string(stillLimit.count())});
+        if (!hung.empty()) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (stoppedFor_.empty())
+                    stoppedFor_ = hung;
+                hung = stoppedFor_;
+            }
             stop();
-            return stillMessage();
+            return hung;
         }
     }
-}
-
-std::string PictureProcess::stillMessage()
-{
-    return fillMessage(translate("the painting process hung (it did nothing for %1 seconds) and was stopped"),
-                       {std::to_string(stillLimit.count())});
 }
 
 std::optional<int> PictureProcess::ended(bool wait)

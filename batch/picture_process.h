@@ -5,7 +5,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -39,8 +38,10 @@ public:
               int height);
 
     // How long the painting may say nothing and use no processor time before it is taken to
-    // hang and is stopped: a thread that Qt could not start is waited for for ever.
+    // hang and is stopped (a thread that Qt could not start is waited for for ever), and how
+    // long it may say nothing at all, however busy.
     static constexpr std::chrono::seconds stillLimit{10};
+    static constexpr std::chrono::seconds silenceLimit{300};
 
 private:
     // Waits until the painter says something; the reason when it ended or hangs instead.
@@ -48,15 +49,14 @@ private:
     // How the painting process ended, once it has; waits for it when `wait` is true.
     std::optional<int> ended(bool wait);
     void stop() noexcept;
-    static std::string stillMessage();
 
     PictureChannel* channels_[2] = {nullptr, nullptr}; // mu, sgm
     pid_t pid_ = -1;
     std::string notStarted_; // why there is no painting process
-    std::mutex mutex_;       // guards the two below
+    std::mutex mutex_;       // guards the three below
     bool reaped_ = false;
-    std::atomic<bool> stoppedStill_{false}; // stopped because it hung
     int status_ = 0;
+    std::string stoppedFor_; // why it was stopped, once it hung
 };
 
 } // namespace Korvane::batch
