@@ -1,3 +1,4 @@
+#include "app/desktop_identity.h"
 #include "app/my_form.h"
 #include "common/fatal_signals.h"
 #include "common/message_language.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     Korvane::setMessageReader(Korvane::MessageReader::desktop);
     // Qt reads its own options from the command line; the program reads nothing.
     QApplication application(argc, argv);
+    Korvane::applyDesktopIdentity(application);
     // The toolkit's own buttons and dialogs speak the language of Korvane's messages.
     QTranslator qtTexts;
     const std::string language = Korvane::messageLanguage();

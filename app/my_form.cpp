@@ -13,8 +13,11 @@
 #include "graphs/graph_window.h"
 #include "graphs/qt_file_name.h"
 #include "sampler/disp_message_window.h"
+#include "common/message_text.h"
+#include "widgets/message_sentence.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -63,6 +66,9 @@ void MyForm::InitializeComponent()
     buttonClose = new QPushButton(QStringLiteral("Close"), this);
     buttonClose->setObjectName(QStringLiteral("buttonClose"));
     buttonClose->setGeometry(scale.rect(161, 117, 75, 23));
+
+    buttonGO->setToolTip(QString::fromUtf8(translate("Choose a data file and a report file, then run the analysis")));
+    buttonClose->setToolTip(QString::fromUtf8(translate("End the program")));
 
     setTabOrder(buttonGO, buttonClose);
     buttonGO->setFocus();
@@ -127,6 +133,7 @@ void MyForm::buttonGO_Click()
     saveFileDialog1.filter = textFileFilter;
     saveFileDialog1.fileName.clear();
     saveFileDialog1.defaultSuffix = QStringLiteral("txt");
+    saveFileDialog1.directory = QFileInfo(*dataPath).absolutePath();
     const std::optional<QString> reportPath = dialogs_.saveFileName(this, saveFileDialog1);
     if (!reportPath)
         return;
@@ -138,13 +145,17 @@ void MyForm::buttonGO_Click()
                                     {fromUtf8(clash->c_str())}));
         return;
     }
+    // Asked only now, so that the data file is refused, never offered for replacing.
+    if (!agreedToReplace(dialogs_, this, *reportPath))
+        return;
 
     // 4. Open the report; an existing file is replaced once the analysis is complete.
     std::unique_ptr<ReportWriter> fout;
     try {
         fout = std::make_unique<ReportWriter>(systemFileName(*reportPath));
     } catch (const ReportWriteError& e) {
-        dialogs_.error(this, windowMessage(translate("Cannot create the report file:\n%1"), {fromUtf8(e.what())}));
+        // The message names the report file and the reason.
+        dialogs_.error(this, messageSentence(e.what()));
         return;
     }
 
@@ -166,16 +177,21 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
     // 6. The analysis; 7. the graph windows, one after the other.
     try {
         runAnalysis(dataName, observations, fout, dispMessageWindows());
+        // The Save dialog opens where the last picture went, at first beside the report.
+        QString pictureFolder = QFileInfo(reportPath).absolutePath();
         {
             GraphMu graph(dialogs_, this);
             graph.fout = &fout;
             graph.dataFile = dataName;
+            graph.pictureFolder = pictureFolder;
             graph.exec();
+            pictureFolder = graph.pictureFolder;
         }
         {
             GraphSgm graph(dialogs_, this);
             graph.fout = &fout;
             graph.dataFile = dataName;
+            graph.pictureFolder = pictureFolder;
             graph.exec();
         }
     } catch (const TuningNotConverged& e) {
@@ -184,8 +200,7 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
                                               "rates were still outside 0.3 to 0.5 after %1 tuning stages."),
                                     {QString::number(e.stages())}));
     } catch (const ReportWriteError& e) {
-        abandonReport(fout, windowMessage(translate("Cannot write the report %1:\n%2"), {reportPath, fromUtf8(e.what())}),
-                      reportPath);
+        abandonReport(fout, messageSentence(e.what()), reportPath);
         return;
     } catch (const std::bad_alloc&) {
         abandonReport(fout, windowMessage(translate("Not enough memory to complete the analysis.")), reportPath);
@@ -200,7 +215,7 @@ void MyForm::analyseAndReport(const std::string& dataName, const std::vector<dou
     try {
         fout.close();
     } catch (const ReportWriteError& e) {
-        dialogs_.error(this, windowMessage(translate("Cannot complete the report %1:\n%2"), {reportPath, fromUtf8(e.what())}));
+        dialogs_.error(this, messageSentence(e.what()));
         return;
     }
     dialogs_.message(this, reportPath + QStringLiteral(" was saved."));

@@ -1,5 +1,6 @@
 #include "batch/batch_options.h"
 
+#include "batch/question_options.h"
 #include "common/message_text.h"
 #include "common/version.h"
 #include "graphs/picture_format.h"
@@ -61,7 +62,7 @@ std::string explain(const CLI::ParseError& e)
 }
 
 std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<std::string>& files,
-                        const std::string& size, const std::string& chains)
+                        const std::string& size, const std::string& chains, QuestionTexts& questions)
 {
     for (const auto& [name, value] : {std::pair{"--mu-picture", &o.muPicture},
                                       std::pair{"--sgm-picture", &o.sgmPicture},
@@ -85,6 +86,14 @@ std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<
                            {std::to_string(maxChains), chains});
     if (o.summaryFile == "-" && o.drawsFile == "-")
         return translate("--summary and --draws cannot both go to standard output");
+    if (o.table && (o.summaryFile == "-" || o.drawsFile == "-"))
+        return fillMessage(translate("--table and %1 - cannot both go to standard output"),
+                           {o.summaryFile == "-" ? "--summary" : "--draws"});
+    questions.hasReference = app.count("--reference") > 0;
+    questions.hasRope = app.count("--rope") > 0;
+    questions.hasLimits = app.count("--limits") > 0;
+    if (std::string error = parseQuestions(questions, o.questions); !error.empty())
+        return error;
     if (files.size() != 2)
         return translate("expected DATA_FILE and REPORT_FILE");
     if (files[0].empty() || files[1].empty())
@@ -117,6 +126,15 @@ std::string usageText()
         {"--chains K", KORVANE_NOOP_TRANSLATE("K main runs (1 to 64, default 1) for the summary's R-hat and\n"
                                               "effective sample sizes and for --draws; the report and the\n"
                                               "graphs come from the first")},
+        {"--reference C", KORVANE_NOOP_TRANSLATE("add to the summary the probabilities that mu lies below and\n"
+                                                 "above C and the effect size (mu - C) / sgm")},
+        {"--rope LO,HI", KORVANE_NOOP_TRANSLATE("add the probabilities that mu lies below, inside and above\n"
+                                                "the region of practical equivalence [LO, HI], and a decision")},
+        {"--limits LSL,USL", KORVANE_NOOP_TRANSLATE("add the fraction of the population outside the specification\n"
+                                                    "limits and the indices Cpk and Cp (one limit may be left\n"
+                                                    "empty: \"50,\" or \",55\")")},
+        {"--table", KORVANE_NOOP_TRANSLATE("print the summary as a table on standard output, with or\n"
+                                           "without --summary")},
         {"--quiet", KORVANE_NOOP_TRANSLATE("no progress line on the terminal")},
         {"--version", KORVANE_NOOP_TRANSLATE("show the version")},
         {"--help", KORVANE_NOOP_TRANSLATE("show this text")},
@@ -148,9 +166,9 @@ std::string usageText()
         }
     }
     text += '\n';
-    text += translate("With --summary - or --draws -, standard output holds that file alone and the\n"
-                      "\"... was saved.\" lines go to standard error. The report is the same with and\n"
-                      "without these options.\n");
+    text += translate("With --summary -, --draws - or --table, standard output holds that file or the\n"
+                      "table alone and the \"... was saved.\" lines go to standard error. The report is\n"
+                      "the same with and without these options.\n");
     text += '\n';
     text += translate("Exit status: 0 when every file was saved, 1 when the data or a file failed,\n"
                       "2 for wrong usage.\n");
@@ -189,6 +207,11 @@ CommandLine parseCommandLine(std::span<const std::string_view> args)
     app.add_option("--draws", o.drawsFile);
     app.add_option("--chains", chains);
     app.add_flag("--quiet", o.quiet);
+    QuestionTexts questions;
+    app.add_option("--reference", questions.reference);
+    app.add_option("--rope", questions.rope);
+    app.add_option("--limits", questions.limits);
+    app.add_flag("--table", o.table);
     app.add_option("files", files);
     // CLI11 parses a vector of arguments from its end.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -198,7 +221,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args)
         result.error = explain(e);
         return result;
     }
-    result.error = checkValues(app, o, files, size, chains);
+    result.error = checkValues(app, o, files, size, chains, questions);
     if (result.error.empty())
         result.action = CommandLine::Action::run;
     return result;

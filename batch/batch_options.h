@@ -1,5 +1,7 @@
 #pragma once
 
+#include "summary/posterior_questions.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +21,8 @@ struct BatchOptions {
     std::string drawsFile;   // empty: none; "-": standard output
     int chains = 1;          // main runs, the report's first among them
     bool quiet = false;      // no progress line
+    PosteriorQuestions questions; // --reference, --rope, --limits
+    bool table = false;           // the summary as a table on standard output
 };
 
 struct CommandLine {

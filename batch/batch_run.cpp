@@ -124,10 +124,12 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     }
 
     std::optional<ReportWriter> report;
+    warnOfUnansweredQuestions(options, err);
     // With a file on standard output, that stream holds the file alone.
-    std::ostream& messages = standardOutputTaken(options) ? err : out;
-    // Only the summary and the draws use the further chains.
-    const bool summaryOutputs = !options.summaryFile.empty() || !options.drawsFile.empty();
+    std::ostream& messages = standardOutputTaken(options) || options.table ? err : out;
+    // Only the summary, its table and the draws use the further chains.
+    const bool summaryOutputs =
+        !options.summaryFile.empty() || !options.drawsFile.empty() || options.table;
     ExtraChains extraChains;
     TunedCallback startExtraChains;
     if (summaryOutputs && options.chains > 1) {
@@ -144,6 +146,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                         savePicture, published);
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
                          options.pictureHeight, savePicture, published);
+    // Drawn while the sampler runs.
+    const std::shared_future<std::vector<double>> predictive = startPredictiveVariates(options);
     // Waited for before what it reads goes.
     std::future<SummaryDraws> summaryDraws;
     // Declared after the graphs and the summary, so that a run that ends before its report is
@@ -158,7 +162,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         muGraph.start({draws, &draws->mu});
         sgmGraph.start({draws, &draws->sgm});
         if (summaryOutputs)
-            summaryDraws = startSummaryDraws(options, draws, extraChains, published);
+            summaryDraws = startSummaryDraws(options, draws, extraChains, published, predictive);
     };
     AnalysisResult analysis;
     Drawing drawings[2];

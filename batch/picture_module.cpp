@@ -2,12 +2,14 @@
 #include "batch/picture_module.h"
 
 #include "batch/qt_picture_saver.h"
+#include "common/message_text.h"
 #include "graphs/painter_picture.h"
 
 #include <QGuiApplication>
 #include <QString>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace Korvane::batch {
 
@@ -33,9 +35,12 @@ void startQt(char* program)
     static char* argv[] = {program, nullptr};
     static const QGuiApplication app(argc, argv);
     preparePictureFonts();
+    if (!pictureFontLoads())
+        throw std::runtime_error(
+            translate("it cannot be drawn: no font could be loaded for its texts"));
 }
 
-constexpr PictureModule module{startQt, warmUpPicturePainting, saveGraphPicture};
+constexpr PictureModule module{startQt, warmUpPicturePainting, encodeGraphPicture};
 
 } // namespace
 

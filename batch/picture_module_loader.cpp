@@ -1,5 +1,6 @@
 #include "batch/picture_module_loader.h"
 
+#include "batch/elf_file_check.h"
 #include "common/message_text.h"
 
 #include <dlfcn.h>
@@ -26,6 +27,9 @@ const PictureModule& loadPictureModule()
     for (const fs::path& module : candidates) {
         if (!fs::exists(module, error))
             continue;
+        if (const std::string problem = sharedLibraryProblem(module); !problem.empty())
+            throw std::runtime_error(fillMessage(translate("the picture module %1 cannot be loaded: %2"),
+                                                 {module.string(), problem}));
         void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             throw std::runtime_error(

@@ -1,9 +1,13 @@
 #include "batch/qt_picture_saver.h"
 
+#include "common/message_text.h"
 #include "graphs/picture_rendering.h"
+
+#include <QIODevice>
 
 #include <cstddef>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace Korvane::batch {
@@ -15,13 +19,41 @@ PictureFormat formatOfPath(const std::string& path)
     return pictureFormatOfName(path).value_or(PictureFormat::bmp);
 }
 
+// Hands what the encoder writes on at once; the taker gathers it into large pieces.
+class BytesDevice final : public QIODevice {
+public:
+    explicit BytesDevice(const PictureBytes& write) : write_(write)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool refused() const { return refused_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (refused_ || !write_(data, static_cast<std::size_t>(length))) {
+            refused_ = true;
+            return -1;
+        }
+        return length;
+    }
+
+private:
+    const PictureBytes& write_;
+    bool refused_ = false;
+};
+
 } // namespace
 
-void saveGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
-                      int width, int height)
+void encodeGraphPicture(const GraphKind& kind, const GraphPlot& plot, const std::string& path,
+                        int width, int height, const PictureBytes& write)
 {
-    savePicture(path, formatOfPath(path), width, height,
-                [&](Picture& picture) { paintGraph(picture, kind, plot); });
+    BytesDevice device(write);
+    renderPicture(device, formatOfPath(path), width, height,
+                  [&](Picture& picture) { paintGraph(picture, kind, plot); });
+    if (device.refused())
+        throw std::runtime_error(translate("the picture's bytes were not taken"));
 }
 
 void warmUpPicturePainting(const std::string& muPath, const std::string& sgmPath, int width,

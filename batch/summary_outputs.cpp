@@ -1,15 +1,19 @@
 #include "batch/summary_outputs.h"
 
-#include "analysis/draws_csv.h"
-#include "analysis/exact_posterior.h"
-#include "analysis/summary_json.h"
 #include "batch/saved_message.h"
+#include "summary/draws_csv.h"
+#include "summary/exact_posterior.h"
+#include "summary/summary_json.h"
+#include "summary/summary_table.h"
 #include "batch/summary_output_file.h"
 #include "common/beside.h"
+#include "common/message_text.h"
 #include "common/posterior_store.h"
 #include "common/safe_text.h"
 #include "common/version.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <ostream>
@@ -29,10 +33,15 @@ std::vector<std::span<const double>> everyChain(const std::vector<double>& first
     return chains;
 }
 
-SummaryDraws summariseChains(bool diagnostics, const MainChain& first, ExtraChains& extra,
-                             const std::shared_future<void>& storeSorted)
+SummaryDraws summariseChains(bool diagnostics, const PosteriorQuestions& questions,
+                             const MainChain& first, ExtraChains& extra,
+                             const std::shared_future<void>& storeSorted,
+                             const std::shared_future<std::vector<double>>& predictive)
 {
     SummaryDraws s;
+    std::future<QuestionBlocks> answers;
+    if (diagnostics)
+        answers = startBeside([&] { return answerQuestions(first.mu, first.sgm, questions, predictive.get()); });
     s.extraChains = extra.finish();
     if (!diagnostics)
         return s;
@@ -49,6 +58,7 @@ SummaryDraws summariseChains(bool diagnostics, const MainChain& first, ExtraChai
     storeSorted.get();
     s.mu = summariseDraws({first.mu, cmmn::smpl_mu, mu, first.meanMu}, convergence);
     s.sgm = sgmSummary.get();
+    s.answers = answers.get();
     return s;
 }
 
@@ -91,6 +101,8 @@ RunSummary summarise(const FinishedRun& run)
                               exact.muSd());
     s.sgm.exact = exactSummary([&](double p) { return exact.sgmQuantile(p); }, exact.sgmMean(),
                                exact.sgmSd());
+    s.answers = run.draws.answers;
+    addExactAnswers(s.answers, exact, s.mu.hdi95);
     return s;
 }
 
@@ -99,13 +111,38 @@ RunSummary summarise(const FinishedRun& run)
 std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
                                             std::shared_ptr<const MainChain> first,
                                             ExtraChains& extra,
-                                            std::shared_future<void> storeSorted)
+                                            std::shared_future<void> storeSorted,
+                                            std::shared_future<std::vector<double>> predictive)
 {
-    const bool diagnostics = !options.summaryFile.empty();
-    return startBeside([diagnostics, first = std::move(first), &extra,
-                        storeSorted = std::move(storeSorted)] {
-        return summariseChains(diagnostics, *first, extra, storeSorted);
+    const bool diagnostics = !options.summaryFile.empty() || options.table;
+    return startBeside([diagnostics, questions = options.questions, first = std::move(first),
+                        &extra, storeSorted = std::move(storeSorted), predictive = std::move(predictive)] {
+        return summariseChains(diagnostics, questions, *first, extra, storeSorted, predictive);
     });
+}
+
+std::shared_future<std::vector<double>> startPredictiveVariates(const BatchOptions& options)
+{
+    if (options.summaryFile.empty() && !options.table)
+        return {};
+    return startBeside([] { return predictiveVariates(mainRunIterations); }).share();
+}
+
+void warnOfUnansweredQuestions(const BatchOptions& options, std::ostream& err)
+{
+    if (!options.summaryFile.empty() || options.table)
+        return;
+    const PosteriorQuestions& q = options.questions;
+    for (const auto& [name, given] : {std::pair{"--reference", q.reference.has_value()},
+                                      std::pair{"--rope", q.rope.has_value()},
+                                      std::pair{"--limits", q.limits.has_value()}}) {
+        if (given)
+            err << "korvane-batch: "
+                << fillMessage(translate("%1 adds to the summary: without --summary or --table it "
+                                         "has no effect"),
+                               {name})
+                << '\n';
+    }
 }
 
 bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
@@ -126,14 +163,36 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
             ok = false;
         }
     };
-    save(options.summaryFile, "summary",
-         [&](SummaryOutputFile& file) { file.write(summaryJson(summarise(run))); });
+    // Made once for the file and the table.
+    std::optional<RunSummary> summary;
+    if (!options.summaryFile.empty() || options.table) {
+        try {
+            summary = summarise(run);
+        } catch (const std::exception& e) {
+            err << "korvane-batch: "
+                << fillMessage(translate("the summary could not be made: %1"), {e.what()}) << '\n';
+            ok = false;
+        }
+    }
+    if (summary)
+        save(options.summaryFile, "summary",
+             [&](SummaryOutputFile& file) { file.write(summaryJson(*summary)); });
     save(options.drawsFile, "draws", [&](SummaryOutputFile& file) {
         const auto& extra = run.draws.extraChains;
         writeDrawsCsv(everyChain(run.analysis.drawsMu, extra, &MainChain::mu),
                       everyChain(run.analysis.drawsSgm, extra, &MainChain::sgm),
                       [&file](std::string_view text) { file.write(text); });
     });
+    if (options.table && summary) {
+        standardOutput << summaryTable(*summary) << std::flush;
+        if (!standardOutput) {
+            err << "korvane-batch: "
+                << fillMessage(translate("cannot write the table to standard output: %1"),
+                               {std::strerror(errno)})
+                << '\n';
+            ok = false;
+        }
+    }
     return ok;
 }
 

@@ -2,7 +2,8 @@
 
 #include "analysis/analysis_run.h"
 #include "analysis/misread_number.h"
-#include "analysis/posterior_summary.h"
+#include "summary/posterior_summary.h"
+#include "summary/question_blocks.h"
 #include "batch/batch_options.h"
 #include "batch/extra_chains.h"
 
@@ -22,7 +23,12 @@ struct SummaryDraws {
     std::vector<MainChain> extraChains;
     ParameterSummary mu;
     ParameterSummary sgm;
+    QuestionBlocks answers; // their Monte Carlo part
 };
+
+// The questions of --reference, --rope and --limits need the summary or its table: a
+// warning on `err` when neither was asked for.
+void warnOfUnansweredQuestions(const BatchOptions& options, std::ostream& err);
 
 // Waits for the further chains and works out the diagnostics of all chains on a thread of its
 // own, from the first main run's draws as soon as the run has ended, so that this goes on
@@ -32,7 +38,12 @@ struct SummaryDraws {
 std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
                                             std::shared_ptr<const MainChain> first,
                                             ExtraChains& extra,
-                                            std::shared_future<void> storeSorted);
+                                            std::shared_future<void> storeSorted,
+                                            std::shared_future<std::vector<double>> predictive);
+
+// The predictive block's variates, drawn on a thread of their own from the start while the
+// sampler runs; not drawn when no summary is asked for.
+std::shared_future<std::vector<double>> startPredictiveVariates(const BatchOptions& options);
 
 // The default drawing of one parameter, empty when it was refused.
 struct Drawing {
@@ -52,7 +63,7 @@ struct FinishedRun {
 };
 
 // Writes the --summary and --draws files that `options` asks for, announcing each saved
-// one on `messages`; "-" writes to `standardOutput`. Failures go to `err`; returns false
+// one on `messages`; "-" writes to `standardOutput`, and so does --table. Failures go to `err`; returns false
 // after one.
 bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
                          std::ostream& standardOutput, std::ostream& messages, std::ostream& err);

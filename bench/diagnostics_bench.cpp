@@ -1,8 +1,8 @@
 // The summary's diagnostics of one parameter over the main runs of the example file.
 #include "analysis/analysis_run.h"
-#include "analysis/convergence_diagnostics.h"
+#include "summary/convergence_diagnostics.h"
 #include "analysis/data_loader.h"
-#include "analysis/posterior_summary.h"
+#include "summary/posterior_summary.h"
 #include "analysis/report_writer.h"
 #include "analysis/text_line_reader.h"
 #include "common/posterior_store.h"

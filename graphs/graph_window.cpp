@@ -8,8 +8,11 @@
 #include "files/file_identity.h"
 #include "graphs/picture_rendering.h"
 #include "graphs/qt_file_name.h"
+#include "widgets/message_sentence.h"
 #include "widgets/window_message.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,6 +143,13 @@ void GraphWindow::InitializeComponent(const GraphWindowLayout& layout)
     pictureBox1->setFocusPolicy(Qt::NoFocus);
     place(*pictureBox1, layout.pictureBox1);
 
+    const QString kernelWidthTip = windowMessage(translate("The kernel width of the smoothing: a larger width gives a smoother curve"));
+    label1->setToolTip(kernelWidthTip);
+    textBox1->setToolTip(kernelWidthTip);
+    buttonReDraw->setToolTip(windowMessage(translate("Draw the curve again with the kernel width in the box")));
+    buttonSave->setToolTip(windowMessage(translate("Save the picture shown as BMP, PNG, SVG or PDF")));
+    buttonClose->setToolTip(windowMessage(translate("Close this graph")));
+
     setTabOrder(textBox1, buttonReDraw);
     setTabOrder(buttonReDraw, buttonSave);
     setTabOrder(buttonSave, buttonClose);
@@ -156,10 +166,7 @@ void GraphWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!loaded_ && !event->spontaneous()) {
         loaded_ = true;
-        // A window manager maximises the window once it is mapped, after this event; the
-        // load goes on when the maximised size arrives, or when none has come in time.
-        setWindowState(windowState() | Qt::WindowMaximized);
-        QTimer::singleShot(maximiseWaitMs, this, &GraphWindow::Load);
+        Load();
     }
 }
 
@@ -168,8 +175,7 @@ void GraphWindow::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     if (loaded_ && !sized_ && isMaximized() && event->size() != designedSize_) {
         sized_ = true;
-        // Out of the event, since a drawing may show a message.
-        QMetaObject::invokeMethod(this, &GraphWindow::Load, Qt::QueuedConnection);
+        placePicture(event->size());
     }
 }
 
@@ -196,16 +202,48 @@ void GraphWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-QSize GraphWindow::maximise()
+void GraphWindow::Load()
 {
-    if (sized_)
-        return size();
+    // Drawn here, before the window is mapped, from the sample alone: the report never waits
+    // for a window event, so closing the window at any moment leaves the same report.
+    fitPictureBox(size());
+    if (!samples().empty())
+        textBox1->setText(QString::fromStdString(defaultKernelWidthText(samples(), symbols())));
+    DrawGraph();
+    // A refused drawing leaves the white picture, which Save writes too.
+    if (!shownPlot_)
+        showPicture();
+    // A window manager maximises the window once it is mapped; the picture follows the size.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    QTimer::singleShot(maximiseWaitMs, this, &GraphWindow::maximiseWithoutWindowManager);
+}
+
+void GraphWindow::placePicture(QSize client)
+{
+    fitPictureBox(client);
+    showPicture();
+}
+
+void GraphWindow::fitPictureBox(QSize client)
+{
+    const int left = buttonReDraw->x() + buttonReDraw->width() + 1;
+    pictureBox1->setGeometry(left, 0, std::max(client.width() - left, 1), std::max(client.height(), 1));
+    // At the screen's own pixels, so that texts and lines stay sharp at any scale factor.
+    const qreal ratio = devicePixelRatioF();
+    pw = std::max(qRound(pictureBox1->width() * ratio), 1);
+    ph = std::max(qRound(pictureBox1->height() * ratio), 1);
+}
+
+void GraphWindow::maximiseWithoutWindowManager()
+{
+    if (sized_ || !isVisible())
+        return;
     // Nothing maximised the window, so there is no window manager: the screen's work area
     // is the client area, less the frame of an owner that has one.
     sized_ = true;
     QScreen* const display = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!display)
-        return size();
+        return;
     QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     if (frame.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
         frame = parentWidget()->window()->windowHandle()->frameMargins();
@@ -213,29 +251,7 @@ QSize GraphWindow::maximise()
     setGeometry(client);
     // Setting the geometry took the maximised state away; restoring should still work.
     setWindowState(windowState() | Qt::WindowMaximized);
-    return client.size();
-}
-
-void GraphWindow::Load()
-{
-    // Once only; and not for a window closed before it was maximised.
-    if (pw > 0 || !isVisible())
-        return;
-    const QSize client = maximise();
-    const int left = buttonReDraw->x() + buttonReDraw->width() + 1;
-    pictureBox1->setGeometry(left, 0, std::max(client.width() - left, 1), std::max(client.height(), 1));
-    pw = pictureBox1->width();
-    ph = pictureBox1->height();
-
-    // Save has a picture to write even when the first drawing is refused.
-    showPicture();
-
-    if (samples().empty()) {
-        dialogs_.error(this, windowMessage(translate("There is no posterior sample to draw.")));
-        return;
-    }
-    textBox1->setText(QString::fromStdString(defaultKernelWidthText(samples(), symbols())));
-    DrawGraph();
+    placePicture(client.size());
 }
 
 void GraphWindow::paintShown(Picture& picture) const
@@ -248,13 +264,19 @@ void GraphWindow::paintShown(Picture& picture) const
 
 void GraphWindow::showPicture()
 {
-    pictureBox1->setPixmap(QPixmap::fromImage(paintImage(pw, ph, [this](Picture& p) { paintShown(p); })));
+    QPixmap pixmap = QPixmap::fromImage(paintImage(pw, ph, [this](Picture& p) { paintShown(p); }));
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    pictureBox1->setPixmap(pixmap);
 }
 
 void GraphWindow::DrawGraph()
 {
-    if (samples().empty() || pw <= 0)
+    if (pw <= 0)
         return;
+    if (samples().empty()) {
+        dialogs_.error(this, windowMessage(translate("There is no posterior sample to draw.")));
+        return;
+    }
     const QString widthText = textBox1->text();
     GraphPlot plot;
     {
@@ -277,7 +299,7 @@ void GraphWindow::DrawGraph()
         // The report is open to the user while the window is shown: every drawing is in it.
         fout->flush();
     } catch (const ReportWriteError& e) {
-        dialogs_.error(this, windowMessage(translate("Cannot write the report:\n%1"), {fromUtf8(e.what())}));
+        dialogs_.error(this, messageSentence(e.what()));
     }
 }
 
@@ -291,6 +313,7 @@ void GraphWindow::buttonSave_Click()
     saveFileDialog1.fileName.clear();
     saveFileDialog1.filter = saveFilterList();
     saveFileDialog1.defaultSuffix = QStringLiteral("bmp");
+    saveFileDialog1.directory = pictureFolder.isEmpty() ? reportFolder() : pictureFolder;
     QString filter;
     const std::optional<QString> path = dialogs_.saveFileName(this, saveFileDialog1, &filter);
     if (!path || pw <= 0)
@@ -302,14 +325,26 @@ void GraphWindow::buttonSave_Click()
         dialogs_.error(this, windowMessage(translate("Nothing was saved: %1."), {fromUtf8(clash->c_str())}));
         return;
     }
+    // Asked only now, so that a file that is an input is refused, never offered for replacing.
+    if (!agreedToReplace(dialogs_, this, *path))
+        return;
     try {
         savePicture(systemFileName(*path), saveFormat(*path, filter), pw, ph,
                     [this](Picture& p) { paintShown(p); });
     } catch (const std::runtime_error& e) {
-        dialogs_.error(this, windowMessage(translate("Cannot save the picture %1:\n%2"), {*path, fromUtf8(e.what())}));
+        // The message names the picture and the reason.
+        dialogs_.error(this, messageSentence(e.what()));
         return;
     }
+    pictureFolder = QFileInfo(*path).absolutePath();
     dialogs_.message(this, *path + QStringLiteral(" was saved."));
+}
+
+QString GraphWindow::reportFolder() const
+{
+    if (!fout)
+        return QString();
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(fout->path()))).absolutePath();
 }
 
 void GraphWindow::buttonClose_Click()

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QString>
 #include <QSize>
 
 #include <optional>
@@ -44,7 +45,11 @@ public:
     ReportWriter* fout = nullptr;
     // The data file of the report, which Save must not write over; empty: none.
     std::string dataFile;
-    // The picture's size, fixed when the window loads.
+    // The folder the Save dialog opens in, that of the last picture saved; empty: the
+    // report's. The caller may read it when the window has closed and hand it on.
+    QString pictureFolder;
+    // The picture's size in the screen's pixels: the picture box's size times the device
+    // pixel ratio. Set as the window is shown, and once more when it has its maximised size.
     int pw = 0;
     int ph = 0;
 
@@ -66,10 +71,16 @@ protected:
 
 private:
     void InitializeComponent(const GraphWindowLayout& layout);
-    // Runs once, when the window is first shown.
+    // Runs once, as the window is first shown: the first drawing and its report lines.
     void Load();
-    // The client area of the maximised window.
-    QSize maximise();
+    // Fits the picture box to a client area of this size and paints the picture anew.
+    void placePicture(QSize client);
+    // The picture box right of the buttons, filling the client area; pw and ph follow it.
+    void fitPictureBox(QSize client);
+    // Where no window manager has maximised the window in time, it takes the screen's work
+    // area itself.
+    void maximiseWithoutWindowManager();
+    QString reportFolder() const;
     // Paints the picture of the last drawing: white before the first.
     void paintShown(Picture& picture) const;
     void showPicture();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,17 @@ void preparePictureFonts()
 {
     const QFont font = toQFont(FontSpec{"ＭＳ ゴシック", 23});
     bitmapMetrics(font).horizontalAdvance(QStringLiteral("Mod(mu) = 0.123456789"));
+}
+
+bool pictureFontLoads()
+{
+    // Without a file Qt draws every glyph as a box, from a font with no tables.
+    const QRawFont raw = QRawFont::fromFont(toQFont(FontSpec{"ＭＳ ゴシック", 23}));
+    if (!raw.isValid() || raw.fontTable("cmap").isEmpty())
+        return false;
+    const QList<quint32> glyphs =
+        raw.glyphIndexesForString(QStringLiteral("Mod(mu) = 0123456789.,[]%CI"));
+    return !glyphs.isEmpty() && !glyphs.contains(0u);
 }
 
 PainterPicture::PainterPicture(QPainter& painter, int width, int height)

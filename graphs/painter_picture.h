@@ -34,4 +34,8 @@ private:
 // database; needs a QGuiApplication.
 void preparePictureFonts();
 
+// True when the font that pictures use can be loaded from its file and has glyphs for their
+// texts; without one, Qt draws every text as boxes. Needs a QGuiApplication.
+bool pictureFontLoads();
+
 } // namespace Korvane

@@ -1,8 +1,11 @@
 #include "widgets/user_dialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
 
 namespace Korvane {
 namespace {
@@ -14,6 +17,20 @@ QString suffixOfFilter(const QString& filter)
     return pattern.match(filter).captured(1);
 }
 
+// A dialog no larger than the screen it opens on, frame included: at a high scale factor the
+// toolkit's preferred size can exceed a small screen.
+void fitToScreen(QWidget& dialog, QWidget* owner)
+{
+    QScreen* const screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Room for a window manager's frame and title bar.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    const QSize wanted = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+    dialog.setMinimumSize(dialog.minimumSizeHint().boundedTo(room));
+    dialog.resize(wanted.boundedTo(room));
+}
+
 std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                                      QFileDialog::AcceptMode mode, QString* chosenFilter = nullptr)
 {
@@ -23,6 +40,8 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
     dialog.selectFile(request.fileName);
     if (!request.defaultSuffix.isEmpty() && dialog.nameFilters().size() > 1) {
         // A name typed without an ending gets the ending of the filter chosen.
@@ -32,7 +51,9 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                 dialog.setDefaultSuffix(suffix);
         });
     }
-    // Replacing an existing file needs the user's confirmation: Qt's default, kept.
+    // The caller asks before replacing, once it has made sure that the file is no input.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    fitToScreen(dialog, owner);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     if (chosenFilter)
@@ -48,6 +69,14 @@ QMessageBox::StandardButton runMessageBox(QWidget* owner, const QString& text, Q
     if (buttons.testFlag(QMessageBox::Cancel))
         box.setDefaultButton(QMessageBox::Cancel); // Enter does not go on by accident
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool runQuestionBox(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral(" "), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 class QtUserDialogs final : public UserDialogs {
@@ -73,6 +102,10 @@ public:
     {
         return runMessageBox(owner, text, QMessageBox::Warning,
                              QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    }
+    bool question(QWidget* owner, const QString& text) override
+    {
+        return runQuestionBox(owner, text);
     }
 };
 

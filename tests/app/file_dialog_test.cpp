@@ -1,9 +1,13 @@
 #include "widgets/user_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +22,7 @@ class FileDialogTest : public QObject {
 private slots:
     void aNameGetsTheEndingOfTheFilterChosenUnlessItHasOne_data();
     void aNameGetsTheEndingOfTheFilterChosenUnlessItHasOne();
+    void theDialogOpensInTheFolderAskedForAndLeavesTheQuestionToTheCaller();
 };
 
 void FileDialogTest::aNameGetsTheEndingOfTheFilterChosenUnlessItHasOne_data()
@@ -63,13 +68,51 @@ void FileDialogTest::aNameGetsTheEndingOfTheFilterChosenUnlessItHasOne()
 
     const FileRequest request{QStringLiteral("Save"),
                               QStringLiteral("Bitmap(*.bmp);;PNG(*.png);;SVG(*.svg);;PDF(*.pdf)"),
-                              QString(), QStringLiteral("bmp")};
+                              QString(), QStringLiteral("bmp"), QString()};
     QString chosen;
     const std::optional<QString> path = qtUserDialogs().saveFileName(nullptr, request, &chosen);
     QVERIFY(answered);
     QVERIFY(path.has_value());
     QCOMPARE(*path, dir.filePath(saved));
     QCOMPARE(chosen, filter);
+}
+
+// The caller asks whether to replace a file once it knows the file is no input: the dialog
+// itself returns an existing file without asking.
+void FileDialogTest::theDialogOpensInTheFolderAskedForAndLeavesTheQuestionToTheCaller()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile existing(dir.filePath(QStringLiteral("old.txt")));
+    QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("old") == 3);
+    existing.close();
+
+    QString openedIn;
+    bool asked = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked = true;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && openedIn.isNull()) {
+            openedIn = dialog->directory().absolutePath();
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("old.txt"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    user.start(10);
+
+    const FileRequest request{QStringLiteral("Save"), QStringLiteral("Text File (*.txt)"), QString(),
+                              QStringLiteral("txt"), dir.path()};
+    const std::optional<QString> path = qtUserDialogs().saveFileName(nullptr, request);
+    QCOMPARE(openedIn, QDir(dir.path()).absolutePath());
+    QVERIFY(path.has_value());
+    QCOMPARE(*path, dir.filePath(QStringLiteral("old.txt")));
+    QVERIFY(!asked);
 }
 
 QTEST_MAIN(FileDialogTest)

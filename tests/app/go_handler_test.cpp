@@ -1,5 +1,6 @@
 #include "app/my_form.h"
 #include "graphs/graph_window.h"
+#include "graph_window_rows.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -51,10 +52,12 @@ QPushButton& goButton(MyForm& form)
 
 // Acts as the user while GO runs: it is called from every event loop that the run and
 // the modal graph windows spin, tries to close the main window and the progress window
-// during the run, and closes each graph window once it has drawn.
+// during the run, and closes each graph window at once or, if asked, once it is maximised.
+// Asked to save pictures, it presses Save in each graph window before closing it.
 class User : public QObject {
 public:
-    explicit User(MyForm& form) : form_(form)
+    explicit User(MyForm& form, bool waitForMaximised = false, bool savePictures = false)
+        : form_(form), waitForMaximised_(waitForMaximised), savePictures_(savePictures)
     {
         connect(&timer_, &QTimer::timeout, this, &User::act);
         timer_.start(0);
@@ -80,13 +83,17 @@ private:
                     closedProgressWindow = w->close();
         }
         auto* graph = qobject_cast<GraphWindow*>(QApplication::activeModalWidget());
-        if (graph && graph->pw > 0) {
+        if (graph && (!waitForMaximised_ || test::pictureFillsMaximisedWindow(*graph))) {
             graphWindows.append(graph->objectName());
+            if (savePictures_)
+                graph->buttonSave_Click();
             graph->close();
         }
     }
 
     MyForm& form_;
+    bool waitForMaximised_;
+    bool savePictures_;
     QTimer timer_;
 };
 
@@ -97,7 +104,10 @@ class GoHandlerTest : public QObject {
 
 private slots:
     void init();
+    void aCompleteRunWritesTheReportOfTheBatchRunner_data();
     void aCompleteRunWritesTheReportOfTheBatchRunner();
+    void theDialogsOpenBesideTheFilesAndRefuseAnInputBeforeAskingToReplace_data();
+    void theDialogsOpenBesideTheFilesAndRefuseAnInputBeforeAskingToReplace();
     void aReportThatCannotBeWrittenIsReportedInsteadOfSaved();
     void theReportNamesTheDataFileAsTheSystemResolvesIt();
     void theDataFileIsRefusedAsReportHoweverItIsSpelt();
@@ -117,8 +127,16 @@ void GoHandlerTest::init()
     QVERIFY(dir_->isValid());
 }
 
+void GoHandlerTest::aCompleteRunWritesTheReportOfTheBatchRunner_data()
+{
+    QTest::addColumn<bool>("waitForMaximised");
+    QTest::newRow("graph windows closed at the first event-loop turn") << false;
+    QTest::newRow("graph windows closed once maximised") << true;
+}
+
 void GoHandlerTest::aCompleteRunWritesTheReportOfTheBatchRunner()
 {
+    QFETCH(bool, waitForMaximised);
     const QString data = sampleDataPath();
     const QString report = dir_->filePath(QStringLiteral("report.txt"));
     const QString batchReport = dir_->filePath(QStringLiteral("batch-report.txt"));
@@ -133,7 +151,7 @@ void GoHandlerTest::aCompleteRunWritesTheReportOfTheBatchRunner()
     MyForm form(dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    User user(form);
+    User user(form, waitForMaximised);
     QTest::mouseClick(&goButton(form), Qt::LeftButton);
 
     QCOMPARE(dialogs.openRequests.size(), std::size_t{1});
@@ -162,6 +180,67 @@ void GoHandlerTest::aCompleteRunWritesTheReportOfTheBatchRunner()
     QCOMPARE(fileBytes(report), fileBytes(batchReport));
 }
 
+void GoHandlerTest::theDialogsOpenBesideTheFilesAndRefuseAnInputBeforeAskingToReplace_data()
+{
+    QTest::addColumn<QString>("report"); // in the data file's folder
+    QTest::addColumn<bool>("replace");   // the answer to "replace it?"
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("written");
+    const QStringList asked{"open", "save", "question"};
+    QTest::newRow("the data file") << "d.txt" << true << QStringList{"open", "save", "error"} << false;
+    QTest::newRow("an existing report kept") << "old.txt" << false << asked << false;
+    QTest::newRow("an existing report replaced") << "old.txt" << true
+                                                 << asked + QStringList{"save", "message", "save", "message", "message"} << true;
+    QTest::newRow("a new report") << "new.txt" << false
+                                  << QStringList{"open", "save", "save", "message", "save", "message", "message"} << true;
+}
+
+// The report dialog opens in the data file's folder, each Save dialog in that of the last
+// picture saved, at first the report's; a file that is an input is refused before anyone is
+// asked whether to replace it.
+void GoHandlerTest::theDialogsOpenBesideTheFilesAndRefuseAnInputBeforeAskingToReplace()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, replace);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, written);
+    const QDir top(dir_->path());
+    QVERIFY(top.mkpath(QStringLiteral("data")) && top.mkpath(QStringLiteral("pictures")));
+    const QString data = top.filePath(QStringLiteral("data/d.txt"));
+    QVERIFY(QFile::copy(sampleDataPath(), data));
+    const QString old = top.filePath(QStringLiteral("data/old.txt"));
+    QVERIFY(writeFile(old, "an earlier report\r\n"));
+    const QString reportPath = top.filePath(QStringLiteral("data/") + report);
+    const QByteArray before = fileBytes(reportPath);
+    const QString picture = top.filePath(QStringLiteral("pictures/mu.bmp"));
+
+    test::ScriptedDialogs dialogs;
+    dialogs.openAnswers = {data};
+    dialogs.saveAnswers = {reportPath, picture, top.filePath(QStringLiteral("pictures/sgm.bmp"))};
+    dialogs.questionAnswers = {replace};
+    MyForm form(dialogs);
+    form.show();
+    User user(form, false, true);
+    QTest::mouseClick(&goButton(form), Qt::LeftButton);
+
+    QCOMPARE(dialogs.calls, calls);
+    QCOMPARE(dialogs.openRequests[0].directory, QString());
+    QCOMPARE(dialogs.saveRequests[0].directory, top.filePath(QStringLiteral("data")));
+    if (calls.contains(QStringLiteral("question")))
+        QCOMPARE(dialogs.questions, QStringList{reportPath + QStringLiteral(" already exists.\nDo you want to replace it?")});
+    if (!written) {
+        QCOMPARE(fileBytes(reportPath), before);
+        QVERIFY(form.isVisible() && goButton(form).isEnabled());
+        form.close();
+        return;
+    }
+    QVERIFY(fileBytes(reportPath).startsWith("Data file..."));
+    QCOMPARE(dialogs.saveRequests.size(), std::size_t{3});
+    QCOMPARE(dialogs.saveRequests[1].directory, top.filePath(QStringLiteral("data")));
+    QCOMPARE(dialogs.saveRequests[2].directory, top.filePath(QStringLiteral("pictures")));
+    QVERIFY(QFile::exists(picture));
+}
+
 void GoHandlerTest::aReportThatCannotBeWrittenIsReportedInsteadOfSaved()
 {
     if (!QFile::exists(QStringLiteral("/dev/full")))
@@ -176,7 +255,7 @@ void GoHandlerTest::aReportThatCannotBeWrittenIsReportedInsteadOfSaved()
 
     QVERIFY(dialogs.messages.isEmpty());
     QCOMPARE(dialogs.errors.size(), 1);
-    QVERIFY2(dialogs.errors[0].contains(QStringLiteral("/dev/full")), qPrintable(dialogs.errors[0]));
+    QCOMPARE(dialogs.errors[0], QStringLiteral("Cannot write the report file /dev/full: No space left on device"));
     QVERIFY(!form.isVisible());
 }
 
@@ -231,6 +310,7 @@ void GoHandlerTest::theDataFileIsRefusedAsReportHoweverItIsSpelt()
         QVERIFY2(dialogs.errors[0].contains(QStringLiteral("is the same file as the data file")),
                  qPrintable(dialogs.errors[0]));
         QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(dialogs.questions.isEmpty());
         QCOMPARE(fileBytes(data), original);
         QVERIFY(goButton(form).isEnabled());
         QCOMPARE(statusLabel(form).text(), initialLabel);
@@ -260,7 +340,8 @@ void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun_data()
         << QStringLiteral("one.txt") << QByteArray("header\r\n/\r\n1.5\r\n/\r\n")
         << QStringLiteral("r.txt") << false << QStringLiteral("fewer than two observations");
     QTest::newRow("report cannot be created")
-        << sample << QByteArray() << QStringLiteral("missing/r.txt") << true << QStringLiteral("r.txt");
+        << sample << QByteArray() << QStringLiteral("missing/r.txt") << true
+        << QStringLiteral("/missing/r.txt: No such file or directory");
 }
 
 void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun()
@@ -291,6 +372,9 @@ void GoHandlerTest::goStaysAvailableWhenNothingCanBeRun()
     } else {
         QCOMPARE(dialogs.errors.size(), 1);
         QVERIFY2(dialogs.errors[0].contains(problem), qPrintable(dialogs.errors[0]));
+        // Its reason once: never "Cannot create the report file: cannot create the report file …".
+        const QString opening = dialogs.errors[0].section(QLatin1Char(':'), 0, 0);
+        QVERIFY2(dialogs.errors[0].count(opening, Qt::CaseInsensitive) == 1, qPrintable(dialogs.errors[0]));
     }
     QVERIFY(dialogs.messages.isEmpty());
     QVERIFY(!report.isEmpty() ? !QFile::exists(report) : true);

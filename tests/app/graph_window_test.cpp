@@ -5,6 +5,7 @@
 #include "scripted_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace Korvane;
+using test::reportLines;
 
 namespace {
 
@@ -38,17 +40,6 @@ std::vector<double> triangularSample(int n, double range)
     return x;
 }
 
-QStringList reportLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<unreadable>")};
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 } // namespace
 
 class GraphWindowTest : public QObject {
@@ -59,16 +50,21 @@ private slots:
     void cleanup();
     void loadMaximisesAndFillsTheClientAreaRightOfTheButtons();
     void everyDrawingAppendsItsThreeReportLines();
+    void theReportIsTheSameHoweverSoonTheWindowIsClosed_data();
+    void theReportIsTheSameHoweverSoonTheWindowIsClosed();
+    void theFirstDrawingIsShownRedrawnAndSavedBeforeAnyWindowEvent();
     void refusedKernelWidthKeepsThePictureAndTheReport_data();
     void refusedKernelWidthKeepsThePictureAndTheReport();
     void saveWritesTheLastDrawingAsABitmapOrSaysWhyNot();
     void saveRefusesTheDataFileAndTheReport();
+    void saveOpensWhereThePicturesGoAndAsksBeforeReplacingOnlyAFileThatIsNoInput();
     void saveUsesTheFormatTheNameEndsInElseTheChosenFilters_data();
     void saveUsesTheFormatTheNameEndsInElseTheChosenFilters();
     void escapeLeavesTheWindowOpenAndCloseClosesIt();
     void restoringGivesTheDesignedClientArea_data();
     void restoringGivesTheDesignedClientArea();
     void sgmWindowDrawsTheSgmSample();
+    void withoutASampleEveryDrawingSaysSoAndSaveWritesTheBlankPicture();
 
 private:
     QString reportPath() const { return dir_->filePath(QStringLiteral("report.txt")); }
@@ -88,8 +84,8 @@ private:
         window.fout = fout_.get();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Loading goes on once the window has its maximised size.
-        QTRY_VERIFY(window.pw > 0);
+        // The picture is painted again once the window has its maximised size.
+        QTRY_VERIFY(test::pictureFillsMaximisedWindow(window));
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -170,6 +166,64 @@ void GraphWindowTest::everyDrawingAppendsItsThreeReportLines()
     QVERIFY(dialogs_.errors.isEmpty());
 }
 
+void GraphWindowTest::theReportIsTheSameHoweverSoonTheWindowIsClosed_data()
+{
+    test::addClosingMomentRows();
+}
+
+// The first drawing is made as the window is shown: closed before the maximised size has
+// arrived, or before any event at all, the window leaves the block of a window left open.
+void GraphWindowTest::theReportIsTheSameHoweverSoonTheWindowIsClosed()
+{
+    QFETCH(bool, mu);
+    QFETCH(int, moment);
+    QFETCH(int, milliseconds);
+    const QStringList settled = test::reportOfWindowClosed(dialogs_, test::CloseMoment::whenMaximised);
+    QCOMPARE(settled.size(), 3);
+    QCOMPARE(settled[1], mu ? QStringLiteral("k_w(mu) = 0.025") : QStringLiteral("k_w(sgm) = 0.05"));
+    QCOMPARE(test::reportOfWindowClosed(dialogs_, static_cast<test::CloseMoment>(moment), milliseconds), settled);
+    QVERIFY(dialogs_.errors.isEmpty());
+}
+
+void GraphWindowTest::theFirstDrawingIsShownRedrawnAndSavedBeforeAnyWindowEvent()
+{
+    GraphMu window(dialogs_);
+    window.fout = fout_.get();
+    window.show();
+
+    // No event has been handled: the picture of the first drawing is there at the window's
+    // present size, its frame's left edge where the picture's width puts it.
+    QVERIFY(window.pw > 0 && window.ph > 0);
+    const QImage first = picture(window).pixmap().toImage();
+    QCOMPARE(first.size(), QSize(window.pw, window.ph));
+    const int frameLeft = static_cast<int>(window.pw * 0.1);
+    QCOMPARE(first.pixelColor(frameLeft, window.ph / 2), QColor(Qt::black));
+    QCOMPARE(first.pixelColor(frameLeft - 3, window.ph / 2), QColor(Qt::white));
+    QCOMPARE(textBox(window).text(), QStringLiteral("0.025"));
+
+    // ReDraw and Save work at once.
+    textBox(window).setText(QStringLiteral("0.1"));
+    button(window, "buttonReDraw").click();
+    const QImage redrawn = picture(window).pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(redrawn != first.convertToFormat(QImage::Format_RGB32));
+    const QString saved = dir_->filePath(QStringLiteral("early.bmp"));
+    dialogs_.saveAnswers = {saved};
+    button(window, "buttonSave").click();
+    QCOMPARE(QImage(saved, "BMP").convertToFormat(QImage::Format_RGB32), redrawn);
+
+    // The maximised size brings a new picture of the last drawing; the typed width stays and
+    // the report gets no line.
+    QTRY_VERIFY(test::pictureFillsMaximisedWindow(window));
+    QVERIFY(picture(window).pixmap().size() != first.size());
+    QCOMPARE(textBox(window).text(), QStringLiteral("0.1"));
+    window.close();
+    const QStringList lines = closedReport();
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[1], QStringLiteral("k_w(mu) = 0.025"));
+    QCOMPARE(lines[4], QStringLiteral("k_w(mu) = 0.1"));
+    QVERIFY(dialogs_.errors.isEmpty());
+}
+
 void GraphWindowTest::refusedKernelWidthKeepsThePictureAndTheReport_data()
 {
     QTest::addColumn<QString>("width");
@@ -225,6 +279,8 @@ void GraphWindowTest::saveWritesTheLastDrawingAsABitmapOrSaysWhyNot()
     QCOMPARE(dialogs_.messages, QStringList{saved + QStringLiteral(" was saved.")});
     QCOMPARE(dialogs_.errors.size(), 1);
     QVERIFY2(dialogs_.errors[0].contains(unwritable), qPrintable(dialogs_.errors[0]));
+    // The file and the reason, each once.
+    QCOMPARE(dialogs_.errors[0], QStringLiteral("Cannot write the picture %1: No such file or directory").arg(unwritable));
     QVERIFY(!QFile::exists(unwritable));
     window.close();
 }
@@ -251,6 +307,32 @@ void GraphWindowTest::saveRefusesTheDataFileAndTheReport()
     QCOMPARE(reportLines(data), (QStringList{"/", "1", "2", "/"}));
     window.close();
     QCOMPARE(closedReport().size(), 3); // the drawing's block, no picture
+}
+
+void GraphWindowTest::saveOpensWhereThePicturesGoAndAsksBeforeReplacingOnlyAFileThatIsNoInput()
+{
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    const QString folder = dir_->filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString picture = folder + QStringLiteral("/mu.bmp");
+    QFile old(picture);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    dialogs_.saveAnswers = {picture, picture, reportPath()};
+    dialogs_.questionAnswers = {false, true};
+    for (int click = 0; click < 3; ++click)
+        button(window, "buttonSave").click();
+
+    QCOMPARE(dialogs_.calls, (QStringList{"save", "question", "save", "question", "message", "save", "error"}));
+    QCOMPARE(dialogs_.questions[0], picture + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    QCOMPARE(dialogs_.saveRequests[0].directory, dir_->path()); // the report's folder
+    QCOMPARE(dialogs_.saveRequests[1].directory, dir_->path()); // nothing saved yet
+    QCOMPARE(dialogs_.saveRequests[2].directory, folder);       // the last picture's
+    QCOMPARE(QImage(picture, "BMP").size(), QSize(window.pw, window.ph));
+    QVERIFY2(dialogs_.errors[0].contains(QStringLiteral("is the same file as the report file")),
+             qPrintable(dialogs_.errors[0]));
+    window.close();
 }
 
 void GraphWindowTest::saveUsesTheFormatTheNameEndsInElseTheChosenFilters_data()
@@ -325,6 +407,27 @@ void GraphWindowTest::sgmWindowDrawsTheSgmSample()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1], QStringLiteral("k_w(sgm) = 0.05"));
     QVERIFY2(std::abs(lines[2].mid(11).toDouble() - 2.25) < 0.1, qPrintable(lines[2]));
+}
+
+void GraphWindowTest::withoutASampleEveryDrawingSaysSoAndSaveWritesTheBlankPicture()
+{
+    cmmn::n_data = 0;
+    GraphMu window(dialogs_);
+    window.fout = fout_.get();
+    window.show();
+    button(window, "buttonReDraw").click();
+    const QString saved = dir_->filePath(QStringLiteral("blank.png"));
+    dialogs_.saveAnswers = {saved};
+    button(window, "buttonSave").click();
+    window.close();
+
+    const QString none = QStringLiteral("There is no posterior sample to draw.");
+    QCOMPARE(dialogs_.errors, (QStringList{none, none}));
+    QCOMPARE(textBox(window).text(), QString());
+    QImage blank(window.pw, window.ph, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    QCOMPARE(QImage(saved).convertToFormat(QImage::Format_ARGB32), blank);
+    QCOMPARE(closedReport(), QStringList());
 }
 
 QTEST_MAIN(GraphWindowTest)

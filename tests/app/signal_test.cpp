@@ -49,6 +49,7 @@ int playUser(int argc, char** argv, int signo)
     test::ScriptedDialogs dialogs;
     dialogs.openAnswers = {QString::fromLocal8Bit(argv[1])};
     dialogs.saveAnswers = {QString::fromLocal8Bit(argv[2])};
+    dialogs.questionAnswers = {true}; // replace the earlier report
     const QString folder = QFileInfo(QString::fromLocal8Bit(argv[2])).path();
     std::thread sender([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -110,12 +111,64 @@ TEST(BatchCommandLine, RefusesWrongUsage)
         {{"--mu-picture", "M.PNG", "--sgm-picture", "s.Svg", "a", "b"}, Action::run},
         {{"--mu-picture", "m.pdf", "--sgm-picture", "s.bmp", "a", "b"}, Action::run},
         {{"--mu-picture", "pictures.d/mu", "--sgm-picture", "/dev/null", "a", "b"}, Action::run},
+        {{"--rope", "5,3", "a", "b"}, Action::usageError},
+        {{"--rope", "1,1", "a", "b"}, Action::usageError},
+        {{"--rope", "1", "a", "b"}, Action::usageError},
+        {{"--rope", "1,2,3", "a", "b"}, Action::usageError},
+        {{"--limits", ",", "a", "b"}, Action::usageError},
+        {{"--limits", "5,5", "a", "b"}, Action::usageError},
+        {{"--limits", "x,5", "a", "b"}, Action::usageError},
+        {{"--reference", "abc", "a", "b"}, Action::usageError},
+        {{"--reference", "nan", "a", "b"}, Action::usageError},
+        {{"--reference", "-inf", "a", "b"}, Action::usageError},
+        {{"--reference", "1e999", "a", "b"}, Action::usageError},
+        {{"--reference", " 5", "a", "b"}, Action::usageError},
+        {{"--reference", "", "a", "b"}, Action::usageError},
+        {{"--rope", "0,nan", "a", "b"}, Action::usageError},
+        {{"--table", "--summary", "-", "a", "b"}, Action::usageError},
+        {{"--draws", "-", "--table", "a", "b"}, Action::usageError},
     };
     for (const Case& c : cases) {
         const CommandLine result = parseCommandLine(c.args);
         EXPECT_EQ(result.action, c.action) << (c.args.empty() ? "" : c.args[0]);
         EXPECT_EQ(result.error.empty(), c.action != Action::usageError);
     }
+}
+
+TEST(BatchCommandLine, ReadsTheQuestionsOfTheSummary)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        std::optional<double> reference;
+        std::optional<double> ropeLow, ropeHigh;
+        std::optional<double> lower, upper;
+        bool hasLimits;
+    };
+    const Case cases[] = {
+        {{"--reference", "-3", "--rope", "-1,1", "--limits", "0,100"}, -3.0, -1.0, 1.0, 0.0, 100.0, true},
+        {{"--reference=+1e3", "--limits", "-0.5,"}, 1000.0, {}, {}, -0.5, {}, true},
+        {{"--limits", ",55", "--table"}, {}, {}, {}, {}, 55.0, true},
+        {{"--rope", "52,52.5"}, {}, 52.0, 52.5, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> args = c.args;
+        args.insert(args.end(), {"d", "r"});
+        const CommandLine result = parseCommandLine(args);
+        ASSERT_EQ(result.action, Action::run) << c.args[0] << ": " << result.error;
+        const PosteriorQuestions& q = result.options.questions;
+        EXPECT_EQ(q.reference, c.reference) << c.args[0];
+        EXPECT_EQ(q.rope.has_value(), c.ropeLow.has_value()) << c.args[0];
+        if (q.rope) {
+            EXPECT_EQ(q.rope->low, *c.ropeLow);
+            EXPECT_EQ(q.rope->high, *c.ropeHigh);
+        }
+        ASSERT_EQ(q.limits.has_value(), c.hasLimits) << c.args[0];
+        if (q.limits) {
+            EXPECT_EQ(q.limits->lower, c.lower) << c.args[0];
+            EXPECT_EQ(q.limits->upper, c.upper) << c.args[0];
+        }
+    }
+    EXPECT_TRUE(parseCommandLine(std::vector<std::string_view>{"--table", "d", "r"}).options.table);
 }
 
 } // namespace

@@ -46,6 +46,27 @@ inline Outcome runBatch(const std::string& arguments)
     return runShell(batchCommand() + " " + arguments + " 2>&1");
 }
 
+struct SplitOutcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The program with its standard output and standard error apart; standard error passes
+// through the file `errFile`.
+inline SplitOutcome runBatchSplit(const std::string& arguments, const std::string& errFile)
+{
+    const Outcome run = runShell(batchCommand() + " " + arguments + " 2>" + quoted(errFile));
+    std::string err;
+    if (FILE* f = std::fopen(errFile.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            err.append(buffer, n);
+        std::fclose(f);
+    }
+    return {run.status, run.output, err};
+}
+
 // Starts the program with the arguments (shell words), its stdout and stderr going to the
 // file `log`, after the shell commands `shellFirst` (a ulimit); returns its process id, or -1.
 // The caller waits for it.

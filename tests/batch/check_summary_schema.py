@@ -20,8 +20,8 @@ jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
 
 
-def problems(path, chains, work, warns):
-    run = subprocess.run([program, "--quiet", "--chains", chains, "--summary", "-", path,
+def problems(path, chains, work, questions, warns):
+    run = subprocess.run([program, "--quiet", "--chains", chains, *questions, "--summary", "-", path,
                           os.path.join(work, "report.txt")],
                          capture_output=True, text=True, check=False,
                          env=dict(os.environ, LC_ALL="C.UTF-8"))
@@ -34,6 +34,9 @@ def problems(path, chains, work, warns):
         found.append(f"main_run/chains is {summary['main_run']['chains']}")
     if ("warnings" in summary) != warns:
         found.append("warnings " + ("missing" if warns else "where no number was misread"))
+    for option, block in (("--reference", "reference"), ("--rope", "rope"), ("--limits", "limits")):
+        if (option in questions) != (block in summary):
+            found.append(f"{block} is {'missing' if option in questions else 'there unasked'}")
     return found
 
 
@@ -48,11 +51,13 @@ with tempfile.TemporaryDirectory() as work:
             f.write("data\r\n/\r\n" + "".join((v if isinstance(v, str) else repr(v)) + "\r\n"
                                               for v in values) + "/\r\n")
     passed = failed = 0
+    # No questions, every question with both limits, and one-sided limits.
+    asked = [[], ["--reference", "2", "--rope", "1,3", "--limits", "0,5"], ["--limits", ",4"]]
     for name, path in data.items():
-        for chains in ("1", "3"):
-            found = problems(path, chains, work, name == "commas")
+        for chains, questions in (("1", asked[0]), ("3", asked[0]), ("1", asked[1]), ("3", asked[2])):
+            found = problems(path, chains, work, questions, name == "commas")
             for p in found:
-                print(f"{name}, {chains} chains: {p}")
+                print(f"{name}, {chains} chains, {' '.join(questions)}: {p}")
             failed += bool(found)
             passed += not found
     print(f"{passed} passed, {failed} failed")

@@ -1,7 +1,7 @@
 // Runs the korvane-batch program as a user would and checks its files and exit status.
 #include "batch_program.h"
 #include "analysis/number_format.h"
-#include "analysis/posterior_summary.h"
+#include "summary/posterior_summary.h"
 #include "common/version.h"
 #include "support/test_files.h"
 
@@ -37,18 +37,12 @@ using testing::runBatch;
 using testing::runShell;
 using testing::TempDir;
 
-struct SplitOutcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testing::SplitOutcome;
 
 // The program with its standard output and standard error apart.
 SplitOutcome runBatchSplit(const std::string& arguments, const TempDir& dir)
 {
-    const std::string errFile = dir.file("stderr.txt");
-    const Outcome run = runShell(batchCommand() + " " + arguments + " 2>" + quoted(errFile));
-    return {run.status, run.output, testing::readBytes(errFile)};
+    return testing::runBatchSplit(arguments, dir.file("stderr.txt"));
 }
 
 const std::string exampleFile = std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt";
@@ -294,6 +288,10 @@ TEST(KorvaneBatch, ReportIsTheSameWithEverySummaryOption)
         "--quiet",
         "--summary -",
         "--draws - --chains 2",
+        "--reference 52 --rope 52,52.5 --limits 50,55 --summary " + s,
+        "--table",
+        "--limits ,55 --reference=-1e300 --table --chains 2 --summary " + s,
+        "--rope -1,1",
     };
     for (const std::string& option : options) {
         SCOPED_TRACE(option);
@@ -462,6 +460,15 @@ TEST(KorvaneBatch, WrongUsageExitsWithTwoAndWritesNoFile)
         {"--sgm-picture " + quoted(dir.file("report.txt")) + files, "--sgm-picture needs a name ending"},
         {"--mu-picture m." + files, "not \"m.\""},
         {"--mu-picture m.svg.gz" + files, "not \"m.svg.gz\""},
+        {"--rope 5,3" + summary + files, "--rope needs LOW,HIGH: two finite numbers with LOW below HIGH, such as -1,1, not \"5,3\""},
+        {"--rope 1" + summary + files, "not \"1\""},
+        {"--limits ," + summary + files, "--limits needs LSL,USL: two finite numbers with LSL below USL"},
+        {"--limits 55,50" + summary + files, "not \"55,50\""},
+        {"--reference abc" + summary + files, "--reference needs a finite number, such as 52 or -0.5, not \"abc\""},
+        {"--reference NaN" + summary + files, "not \"NaN\""},
+        {"--rope 0,inf" + summary + files, "not \"0,inf\""},
+        {"--table --summary -" + files, "--table and --summary - cannot both go to standard output"},
+        {"--reference" + files, "not \""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

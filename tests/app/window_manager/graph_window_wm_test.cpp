@@ -4,6 +4,8 @@
 #include "scripted_dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -44,9 +46,13 @@ private slots:
     void initTestCase();
     void thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne_data();
     void thePictureFillsTheMaximisedClientAreaAndRestoringGivesTheDesignedOne();
+    void theReportIsTheSameWhenClosedSoonAfterMapping_data();
+    void theReportIsTheSameWhenClosedSoonAfterMapping();
+    void theFileDialogsFitTheScreen();
 
 private:
     test::ScriptedDialogs dialogs_;
+    QStringList settledReports_[2];
 };
 
 void GraphWindowUnderWindowManagerTest::initTestCase()
@@ -67,12 +73,16 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(window->pw > 0, 10000);
+    QTest::qWait(20); // painted
+    screenshot(window->objectName() + QStringLiteral("-first-paint"));
+    QTRY_VERIFY_WITH_TIMEOUT(test::pictureFillsMaximisedWindow(*window), 10000);
     QTest::qWait(300); // anything the window manager still had to say has arrived
     QVERIFY(window->isMaximized());
 
     // The window manager's maximised client area, all of it right of the buttons.
-    const QRect work = window->screen()->availableGeometry();
+    // At a scale factor of 2 the frame's logical size is rounded from odd pixel counts.
+    const int rounding = window->devicePixelRatioF() == 1.0 ? 0 : 1;
+    const QRect work = window->screen()->availableGeometry().adjusted(-rounding, -rounding, rounding, rounding);
     const QRect frame = window->frameGeometry();
     QVERIFY2(work.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     QVERIFY(window->width() > work.width() - 20 && window->height() > work.height() - 60);
@@ -83,8 +93,12 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     QCOMPARE(box.top(), 0);
     QCOMPARE(box.right() + 1, window->width());
     QCOMPARE(box.bottom() + 1, window->height());
-    QCOMPARE(QSize(window->pw, window->ph), box.size());
-    QCOMPARE(picture->pixmap().size(), box.size());
+    // At the screen's pixels: twice the box's size at a scale factor of 2.
+    QCOMPARE(QSize(window->pw, window->ph), box.size() * window->devicePixelRatioF());
+    QCOMPARE(picture->pixmap().size(), QSize(window->pw, window->ph));
+    // Within the rounding to whole pixels of a fractional scale factor.
+    const QSizeF shown = picture->pixmap().deviceIndependentSize();
+    QVERIFY(qAbs(shown.width() - box.width()) < 1 && qAbs(shown.height() - box.height()) < 1);
     screenshot(window->objectName() + QStringLiteral("-maximised"));
 
     // Escape leaves it open.
@@ -99,6 +113,63 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     QCOMPARE(window->size(), designed);
     screenshot(window->objectName() + QStringLiteral("-restored"));
     window->close();
+}
+
+void GraphWindowUnderWindowManagerTest::theReportIsTheSameWhenClosedSoonAfterMapping_data()
+{
+    test::addClosingMomentRows();
+}
+
+// However soon the user closes a window, before a window manager has maximised it or before
+// it has maximised itself, its report block is the one of a window left open.
+void GraphWindowUnderWindowManagerTest::theReportIsTheSameWhenClosedSoonAfterMapping()
+{
+    QFETCH(bool, mu);
+    QFETCH(int, moment);
+    QFETCH(int, milliseconds);
+    // Once per window: without a window manager the maximised size takes a second to come.
+    QStringList& settled = settledReports_[mu ? 0 : 1];
+    if (settled.isEmpty())
+        settled = test::reportOfWindowClosed(dialogs_, test::CloseMoment::whenMaximised);
+    QCOMPARE(settled.size(), 3);
+    QCOMPARE(settled[1], mu ? QStringLiteral("k_w(mu) = 0.08") : QStringLiteral("k_w(sgm) = 0.02"));
+    const QStringList quick =
+        test::reportOfWindowClosed(dialogs_, static_cast<test::CloseMoment>(moment), milliseconds);
+    QCOMPARE(quick, settled);
+    QVERIFY(dialogs_.errors.isEmpty());
+}
+
+// Also at a scale factor of 2 on a small screen, where the toolkit's preferred size of a
+// file dialog is larger than the screen.
+void GraphWindowUnderWindowManagerTest::theFileDialogsFitTheScreen()
+{
+    for (const bool save : {false, true}) {
+        QRect frame;
+        QRect work;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            QTest::qWait(300); // the window manager has placed it
+            frame = dialog->frameGeometry();
+            work = dialog->screen()->availableGeometry();
+            screenshot(save ? QStringLiteral("save-dialog") : QStringLiteral("open-dialog"));
+            dialog->reject();
+        });
+        user.start(50);
+        const FileRequest request{QStringLiteral("出力データファイル名 ?"), QStringLiteral("Text File (*.txt)"),
+                                  QString(), QStringLiteral("txt"), QString()};
+        if (save)
+            qtUserDialogs().saveFileName(nullptr, request);
+        else
+            qtUserDialogs().openFileName(nullptr, request);
+        QVERIFY(frame.isValid());
+        QVERIFY2(work.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6 at scale %7")
+                                                      .arg(frame.x()).arg(frame.y()).arg(frame.width())
+                                                      .arg(frame.height()).arg(work.width()).arg(work.height())
+                                                      .arg(qApp->devicePixelRatio())));
+    }
 }
 
 QTEST_MAIN(GraphWindowUnderWindowManagerTest)

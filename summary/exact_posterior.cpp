@@ -1,6 +1,7 @@
-#include "analysis/exact_posterior.h"
+#include "summary/exact_posterior.h"
 
 #include "common/message_text.h"
+#include "summary/centred_moments.h"
 
 #include <boost/math/distributions/inverse_gamma.hpp>
 #include <boost/math/distributions/students_t.hpp>
@@ -15,28 +16,96 @@ ExactPosterior::ExactPosterior(std::span<const double> x) : n_(static_cast<doubl
 {
     if (x.size() < 3)
         throw std::domain_error(translate("the exact posterior needs at least three observations"));
-    double sum = 0.0;
-    for (double v : x)
-        sum += v;
-    mean_ = sum / n_;
+    // The mean and S of the observations, not the report's plain sums: far from 0 those
+    // lose digits of the spread, and the location with them.
+    mean_ = centredMoments(x).mean;
     double largest = 0.0;
     for (double v : x)
         largest = std::fmax(largest, std::fabs(v - mean_));
     if (!(largest > 0.0) || !std::isfinite(largest))
         throw std::domain_error(translate("the exact posterior needs observations that differ"));
     scaleExponent_ = std::ilogb(largest);
-    scaledS_ = 0.0;
+    CompensatedSum residuals;
+    CompensatedSum squares;
     for (double v : x) {
         const double d = std::ldexp(v - mean_, -scaleExponent_);
-        scaledS_ += d * d;
+        residuals.add(d);
+        squares.add(d * d);
     }
+    const double r = residuals.value();
+    scaledS_ = squares.value() - r * r / n_;
+}
+
+namespace {
+
+boost::math::students_t_distribution<double> tWith(double degreesOfFreedom)
+{
+    return boost::math::students_t_distribution<double>(degreesOfFreedom);
+}
+
+double below(double t, double degreesOfFreedom)
+{
+    if (std::isinf(t))
+        return t < 0.0 ? 0.0 : 1.0;
+    return boost::math::cdf(tWith(degreesOfFreedom), t);
+}
+
+} // namespace
+
+double ExactPosterior::scaledMuScale() const
+{
+    return std::sqrt(scaledS_ / (n_ * (n_ - 2.0)));
+}
+
+double ExactPosterior::scaledPredictiveScale() const
+{
+    return std::sqrt(scaledS_ * (1.0 + 1.0 / n_) / (n_ - 2.0));
+}
+
+double ExactPosterior::standardised(double x, double scaledScale) const
+{
+    double d = x - mean_;
+    // Far-apart values whose difference leaves the range of doubles.
+    d = std::isfinite(d) ? std::ldexp(d, -scaleExponent_)
+                         : std::ldexp(x, -scaleExponent_) - std::ldexp(mean_, -scaleExponent_);
+    return d / scaledScale;
 }
 
 double ExactPosterior::muQuantile(double p) const
 {
-    const boost::math::students_t_distribution<double> t(n_ - 2.0);
-    const double scale = std::sqrt(scaledS_ / (n_ * (n_ - 2.0)));
-    return mean_ + std::ldexp(scale * boost::math::quantile(t, p), scaleExponent_);
+    return mean_ + std::ldexp(scaledMuScale() * boost::math::quantile(tWith(n_ - 2.0), p),
+                              scaleExponent_);
+}
+
+double ExactPosterior::muBelow(double x) const
+{
+    return below(standardised(x, scaledMuScale()), n_ - 2.0);
+}
+
+double ExactPosterior::muAbove(double x) const
+{
+    return below(-standardised(x, scaledMuScale()), n_ - 2.0);
+}
+
+double ExactPosterior::predictiveQuantile(double p) const
+{
+    return mean_ + std::ldexp(scaledPredictiveScale() * boost::math::quantile(tWith(n_ - 2.0), p),
+                              scaleExponent_);
+}
+
+std::optional<double> ExactPosterior::predictiveMean() const
+{
+    return muMean();
+}
+
+double ExactPosterior::predictiveBelow(double x) const
+{
+    return below(standardised(x, scaledPredictiveScale()), n_ - 2.0);
+}
+
+double ExactPosterior::predictiveAbove(double x) const
+{
+    return below(-standardised(x, scaledPredictiveScale()), n_ - 2.0);
 }
 
 double ExactPosterior::sgmQuantile(double p) const

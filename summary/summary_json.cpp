@@ -1,4 +1,4 @@
-#include "analysis/summary_json.h"
+#include "summary/summary_json.h"
 
 #include "analysis/number_format.h"
 
@@ -31,6 +31,7 @@ Json parameter(const ParameterSummary& p)
 {
     const ExactSummary& e = p.exact;
     return {{"mean", number(p.mean)},
+            {"sd", number(p.sd)},
             {"q1", number(p.q1)},
             {"median", number(p.median)},
             {"q3", number(p.q3)},
@@ -68,6 +69,70 @@ void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread)
     }
 }
 
+Json spread(const DerivedSummary& d)
+{
+    return {{"mean", number(d.mean)}, {"median", number(d.median)}, {"ci95", pair(d.ci95)}};
+}
+
+Json reference(const ReferenceSummary& r)
+{
+    const EffectSize& e = r.effectSize;
+    return {{"value", number(r.value)},
+            {"p_below", number(r.pBelow)},
+            {"p_above", number(r.pAbove)},
+            {"mcse_p", number(r.mcseP)},
+            {"effect_size",
+             {{"mean", number(e.mean)},
+              {"median", number(e.median)},
+              {"ci95", pair(e.ci95)},
+              {"hdi95", pair(e.hdi95)},
+              {"p_positive", number(e.pPositive)}}},
+            {"exact", {{"p_below", number(r.exactBelow)}, {"p_above", number(r.exactAbove)}}}};
+}
+
+Json rope(const RopeSummary& r)
+{
+    return {{"low", number(r.range.low)},
+            {"high", number(r.range.high)},
+            {"p_below", number(r.pBelow)},
+            {"p_inside", number(r.pInside)},
+            {"p_above", number(r.pAbove)},
+            {"decision", r.decision},
+            {"exact",
+             {{"p_below", number(r.exactBelow)},
+              {"p_inside", number(r.exactInside)},
+              {"p_above", number(r.exactAbove)}}}};
+}
+
+Json limits(const LimitsSummary& l)
+{
+    Json fraction = spread(l.fractionOutside);
+    fraction["mcse_mean"] = number(l.mcseFractionOutside);
+    return {{"lower", number(l.limits.lower)},
+            {"upper", number(l.limits.upper)},
+            {"fraction_outside", std::move(fraction)},
+            {"cpk", spread(l.cpk)},
+            {"cp", l.cp ? spread(*l.cp) : Json(nullptr)},
+            {"exact", {{"p_outside", number(l.exactOutside)}}}};
+}
+
+Json predictive(const PredictiveSummary& p)
+{
+    const DerivedSummary& d = p.draws;
+    const ExactSummary& e = p.exact;
+    return {{"mean", number(d.mean)},
+            {"median", number(d.median)},
+            {"q1", number(d.q1)},
+            {"q3", number(d.q3)},
+            {"ci95", pair(d.ci95)},
+            {"exact",
+             {{"mean", number(e.mean)},
+              {"median", number(e.median)},
+              {"q1", number(e.q1)},
+              {"q3", number(e.q3)},
+              {"ci95", pair(e.ci95)}}}};
+}
+
 Json document(const RunSummary& s)
 {
     Json tuning = Json::array();
@@ -78,7 +143,7 @@ Json document(const RunSummary& s)
                           {"rate_sgm", number(stage.rateSgm)},
                           {"changed", stage.changed}});
     }
-    return {{"korvane", s.version},
+    Json d = {{"korvane", s.version},
             {"data",
              {{"path", s.dataPath}, {"n", s.n}, {"mean", number(s.dataMean)}, {"sd", number(s.dataSd)}}},
             {"tuning", std::move(tuning)},
@@ -92,6 +157,15 @@ Json document(const RunSummary& s)
               {"standardised", s.standardised}}},
             {"mu", parameter(s.mu)},
             {"sgm", parameter(s.sgm)}};
+    const QuestionBlocks& a = s.answers;
+    if (a.reference)
+        d["reference"] = reference(*a.reference);
+    if (a.rope)
+        d["rope"] = rope(*a.rope);
+    if (a.limits)
+        d["limits"] = limits(*a.limits);
+    d["predictive"] = predictive(a.predictive);
+    return d;
 }
 
 bool isScalarArray(const Json& j)

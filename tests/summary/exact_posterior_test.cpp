@@ -1,4 +1,4 @@
-#include "analysis/exact_posterior.h"
+#include "summary/exact_posterior.h"
 
 #include "analysis/analysis_run.h"
 #include "analysis/report_writer.h"

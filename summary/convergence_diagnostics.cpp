@@ -1,6 +1,7 @@
-#include "analysis/convergence_diagnostics.h"
+#include "summary/convergence_diagnostics.h"
 
 #include "common/beside.h"
+#include "summary/centred_moments.h"
 
 #include <boost/math/distributions/normal.hpp>
 
@@ -56,10 +57,9 @@ std::optional<ChainMoments> chainMoments(ChainSet chains)
     for (std::span<const double> chain : chains) {
         if (chain.size() != n)
             return std::nullopt;
-        double sum = 0.0;
-        for (double v : chain)
-            sum += v;
-        const double mean = sum / dn;
+        // Centred: draws far from 0 compared with their spread would lose the spread's
+        // digits in a plain sum, and every autocovariance with them.
+        const double mean = centredMean(chain);
         const double var = autocovariance(chain, mean, 0) * dn / (dn - 1.0);
         if (!std::isfinite(var) || !(var > 0.0))
             return std::nullopt;
@@ -70,10 +70,7 @@ std::optional<ChainMoments> chainMoments(ChainSet chains)
     moments.meanVar = sumVar / m;
     moments.varPlus = moments.meanVar * (dn - 1.0) / dn;
     if (chains.size() > 1) {
-        double sum = 0.0;
-        for (double v : moments.means)
-            sum += v;
-        const double grand = sum / m;
+        const double grand = centredMean(moments.means);
         double squares = 0.0;
         for (double v : moments.means)
             squares += (v - grand) * (v - grand);

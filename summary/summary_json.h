@@ -2,7 +2,8 @@
 
 #include "analysis/analysis_run.h"
 #include "analysis/misread_number.h"
-#include "analysis/posterior_summary.h"
+#include "summary/posterior_summary.h"
+#include "summary/question_blocks.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct RunSummary {
     bool standardised = false;
     ParameterSummary mu;
     ParameterSummary sgm;
+    QuestionBlocks answers;
     // Observations that were most likely misread; the document has "warnings" only when
     // there are any.
     std::vector<MisreadNumber> warnings;

@@ -1,7 +1,7 @@
-#include "analysis/monte_carlo_error.h"
+#include "summary/monte_carlo_error.h"
 
-#include "analysis/analysis_run.h"
-#include "analysis/convergence_diagnostics.h"
+#include "summary/centred_moments.h"
+#include "summary/convergence_diagnostics.h"
 
 #include <boost/math/distributions/beta.hpp>
 
@@ -28,8 +28,7 @@ double splitEssOfOneChain(std::span<const double> draws)
 
 double mcseMean(std::span<const double> draws)
 {
-    const SampleStatistics st = sampleStatistics(draws);
-    return st.sd / std::sqrt(splitEssOfOneChain(draws));
+    return centredSd(draws) / std::sqrt(splitEssOfOneChain(draws));
 }
 
 double mcseQuantile(std::span<const double> draws, std::span<const double> sorted, double p,

@@ -1,8 +1,9 @@
-#include "analysis/posterior_summary.h"
+#include "summary/posterior_summary.h"
 
 #include "analysis/analysis_run.h"
-#include "analysis/monte_carlo_error.h"
+#include "summary/monte_carlo_error.h"
 #include "common/beside.h"
+#include "summary/centred_moments.h"
 
 #include <future>
 
@@ -36,6 +37,7 @@ ParameterSummary summariseDraws(const ParameterDraws& draws, ConvergenceDiagnost
     ParameterSummary s;
     const std::span<const double> sorted = draws.sorted;
     s.mean = draws.reportMean;
+    s.sd = centredSd(draws.firstChain);
     s.q1 = reportQuantile(sorted, 0.25);
     s.median = reportQuantile(sorted, 0.5);
     s.q3 = reportQuantile(sorted, 0.75);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/convergence_diagnostics.h"
+#include "summary/convergence_diagnostics.h"
 
 #include <optional>
 #include <span>
@@ -26,6 +26,7 @@ struct ExactSummary {
 struct ParameterSummary {
     // From the first chain, as the report gives them.
     double mean = 0.0;
+    double sd = 0.0; // of the draws, divisor N - 1
     double q1 = 0.0;
     double median = 0.0;
     double q3 = 0.0;
@@ -44,7 +45,8 @@ struct ParameterSummary {
 };
 
 // The shortest interval [x(i), x(i + k)] of a sorted sample with k = ceil(0.95 N) - 1; the
-// lowest i among equally short ones.
+// lowest i among equally short ones. Only the lowest and the highest N - k values are read,
+// so only they need to be in order.
 Interval highestDensityInterval95(std::span<const double> sorted);
 
 struct ParameterDraws {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/convergence_diagnostics.h"
+#include "summary/convergence_diagnostics.h"
 
 #include <functional>
 #include <string_view>

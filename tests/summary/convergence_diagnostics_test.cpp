@@ -1,7 +1,7 @@
-#include "analysis/convergence_diagnostics.h"
+#include "summary/convergence_diagnostics.h"
 
-#include "analysis/monte_carlo_error.h"
-#include "analysis/posterior_summary.h"
+#include "summary/monte_carlo_error.h"
+#include "summary/posterior_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +77,34 @@ TEST(PotentialScaleReduction, FlagsChainsWithShiftedMeansOrDifferentSpreads)
     const std::vector<double> z = rankNormalised(spans(wide));
     EXPECT_LT(potentialScaleReduction(splitInHalves(chainsOf(z, 4))), 1.01);
     EXPECT_GT(convergenceDiagnostics(spans(wide)).rhat, 1.05);
+}
+
+// Draws far from 0 compared with their spread, as the posterior of mu for many observations
+// far from 0: the diagnostics and errors of c + s x are those of x, scaled where they have
+// units. x is taken back from the draws (exactly: c - y is), so that their rounding to
+// doubles near c is no difference.
+TEST(ConvergenceDiagnostics, AreTheSameFarFromZero)
+{
+    const std::vector<double> chain = ar1(0.6, 100000, 31);
+    struct Case {
+        double offset;
+        double spread;
+    };
+    for (const Case c : {Case{4.2e9 + 0.123456, 1e-5}, Case{-7e13 - 0.37, 0.07}, Case{1e12 + 0.61, 1e-4}}) {
+        SCOPED_TRACE(c.offset);
+        std::vector<double> y(chain.size()), x(chain.size());
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            y[i] = c.offset + c.spread * chain[i];
+            x[i] = (y[i] - c.offset) / c.spread;
+        }
+        const std::vector<std::vector<double>> xs{x}, ys{y};
+        const double ess = effectiveSampleSize(splitInHalves(spans(xs)));
+        EXPECT_NEAR(effectiveSampleSize(splitInHalves(spans(ys))), ess, 0.01 * ess);
+        EXPECT_NEAR(potentialScaleReduction(splitInHalves(spans(ys))),
+                    potentialScaleReduction(splitInHalves(spans(xs))), 1e-4);
+        const double mcse = c.spread * mcseMean(x);
+        EXPECT_NEAR(mcseMean(y), mcse, 0.01 * mcse);
+    }
 }
 
 TEST(ConvergenceDiagnostics, AreNotANumberForConstantOrShortChains)

@@ -22,7 +22,23 @@ public:
     std::optional<double> sgmMean() const;
     std::optional<double> sgmSd() const;
 
+    // P(mu < x) and P(mu > x), each computed directly rather than as 1 minus the other, so
+    // that small tail probabilities keep their digits.
+    double muBelow(double x) const;
+    double muAbove(double x) const;
+
+    // A new observation: m + t(n - 2) * sqrt(S (1 + 1/n) / (n - 2)); its mean needs n >= 4.
+    double predictiveQuantile(double p) const;
+    std::optional<double> predictiveMean() const;
+    double predictiveBelow(double x) const;
+    double predictiveAbove(double x) const;
+
 private:
+    // The t variate of (x - m) / scale, scale given as scaled by 2^-scaleExponent_.
+    double standardised(double x, double scaledScale) const;
+    double scaledMuScale() const;
+    double scaledPredictiveScale() const;
+
     double n_;
     double mean_;
     // S is kept as S_scaled * 2^(2 scaleExponent_), so that spreads whose squares would

@@ -1,4 +1,4 @@
-#include "analysis/draws_csv.h"
+#include "summary/draws_csv.h"
 
 #include "analysis/number_format.h"
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "summary/posterior_summary.h"
+
+#include <span>
+#include <vector>
+
+namespace Korvane {
+
+// A quantity worked out draw by draw from the first main run: its mean and the values at
+// the report's positions trunc(N p) of the sorted draws (25000, 50000, 75000, 2500, 97500
+// of 100000).
+struct DerivedSummary {
+    double mean = 0.0;
+    double q1 = 0.0;
+    double median = 0.0;
+    double q3 = 0.0;
+    Interval ci95;
+};
+
+// `values` is reordered: only the five positions are put in place, which costs a fraction
+// of a sort. NaN throughout for no values.
+DerivedSummary summariseDerived(std::vector<double>& values);
+// The same of values sorted already.
+DerivedSummary summariseSorted(std::span<const double> sorted);
+
+// The share of `values` for which `test` holds.
+template <typename Test>
+double shareOf(std::span<const double> values, Test test)
+{
+    std::size_t count = 0;
+    for (double v : values)
+        count += test(v) ? 1 : 0;
+    return static_cast<double>(count) / static_cast<double>(values.size());
+}
+
+// The Monte Carlo standard error of the share of draws (in iteration order) for which
+// `test` holds, from the effective sample size of its indicator.
+template <typename Test>
+double mcseOfShare(std::span<const double> draws, Test test);
+
+double mcseOfIndicator(const std::vector<double>& indicator);
+
+template <typename Test>
+double mcseOfShare(std::span<const double> draws, Test test)
+{
+    std::vector<double> indicator(draws.size());
+    for (std::size_t i = 0; i < draws.size(); ++i)
+        indicator[i] = test(draws[i]) ? 1.0 : 0.0;
+    return mcseOfIndicator(indicator);
+}
+
+} // namespace Korvane

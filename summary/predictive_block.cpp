@@ -1,0 +1,39 @@
+#include "summary/predictive_block.h"
+
+#include "rng/rnp2to191.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace Korvane {
+
+std::vector<double> predictiveVariates(std::size_t n)
+{
+    rnp2to191::RNP2to191 generator;
+    generator.Jump2toj(predictiveJump);
+    std::vector<double> z(n);
+    for (double& v : z)
+        v = generator.normal();
+    return z;
+}
+
+PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const double> sgm,
+                                    std::span<const double> z)
+{
+    if (z.size() < mu.size())
+        throw std::invalid_argument("predictiveSummary: fewer variates than draws");
+    std::vector<double> next(mu.size());
+    for (std::size_t i = 0; i < mu.size(); ++i)
+        next[i] = z[i] * sgm[i] + mu[i];
+    PredictiveSummary s;
+    s.draws = summariseDerived(next);
+    return s;
+}
+
+void addExactPredictive(PredictiveSummary& s, const ExactPosterior& exact)
+{
+    const auto q = [&exact](double p) { return exact.predictiveQuantile(p); };
+    s.exact = {exact.predictiveMean(), std::nullopt, q(0.25), q(0.5), q(0.75), {q(0.025), q(0.975)}};
+}
+
+} // namespace Korvane

@@ -1,0 +1,41 @@
+#include "summary/rope_block.h"
+
+#include "summary/derived_draws.h"
+
+namespace Korvane {
+
+RopeSummary ropeSummary(std::span<const double> mu, RopeRange range)
+{
+    RopeSummary s;
+    s.range = range;
+    s.pBelow = shareOf(mu, [&](double v) { return v < range.low; });
+    s.pAbove = shareOf(mu, [&](double v) { return v > range.high; });
+    s.pInside = shareOf(mu, [&](double v) { return v >= range.low && v <= range.high; });
+    return s;
+}
+
+const char* ropeDecision(Interval hdi95, RopeRange range)
+{
+    if (hdi95.lower >= range.low && hdi95.upper <= range.high)
+        return "inside";
+    if (hdi95.upper < range.low || hdi95.lower > range.high)
+        return "outside";
+    return "undecided";
+}
+
+void addExactRope(RopeSummary& s, const ExactPosterior& exact)
+{
+    s.exactBelow = exact.muBelow(s.range.low);
+    s.exactAbove = exact.muAbove(s.range.high);
+    // A region in one tail is the difference of two small tail probabilities there, which
+    // keeps the digits that 1 - below - above would cancel.
+    const double centre = exact.muQuantile(0.5);
+    if (s.range.low >= centre)
+        s.exactInside = exact.muAbove(s.range.low) - s.exactAbove;
+    else if (s.range.high <= centre)
+        s.exactInside = exact.muBelow(s.range.high) - s.exactBelow;
+    else
+        s.exactInside = 1.0 - s.exactBelow - s.exactAbove;
+}
+
+} // namespace Korvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "summary/exact_posterior.h"
+#include "summary/posterior_questions.h"
+#include "summary/posterior_summary.h"
+
+#include <span>
+
+namespace Korvane {
+
+// mu against a region of practical equivalence [low, high].
+struct RopeSummary {
+    RopeRange range;
+    double pBelow = 0.0;  // mu < low
+    double pInside = 0.0; // low <= mu <= high
+    double pAbove = 0.0;  // mu > high
+    const char* decision = "";
+    double exactBelow = 0.0;
+    double exactInside = 0.0;
+    double exactAbove = 0.0;
+};
+
+// The shares from the first main run's draws.
+RopeSummary ropeSummary(std::span<const double> mu, RopeRange range);
+
+// "inside" when mu's hdi95 lies within the region, "outside" when it does not meet it,
+// else "undecided".
+const char* ropeDecision(Interval hdi95, RopeRange range);
+
+void addExactRope(RopeSummary& s, const ExactPosterior& exact);
+
+} // namespace Korvane

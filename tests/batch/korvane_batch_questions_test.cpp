@@ -1,0 +1,214 @@
+// korvane-batch's answers to a reference value, a region of practical equivalence and
+// specification limits, its predictive block and its table, as a user gets them.
+#include "batch_program.h"
+#include "rng/rnp2to191.h"
+#include "summary/monte_carlo_error.h"
+#include "summary/posterior_summary.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// GCC 12 warns falsely of overlapping copies where short strings are concatenated (its bug
+// 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
+namespace Korvane {
+namespace {
+
+using testing::quoted;
+using testing::TempDir;
+
+const std::string exampleFile = std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt";
+
+struct Draws {
+    std::vector<double> mu;
+    std::vector<double> sgm;
+};
+
+// The first chain of a draws file.
+Draws firstChain(const std::string& csv)
+{
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    Draws d;
+    while (std::getline(in, line) && line.starts_with("1,")) {
+        const auto second = line.find(',', 2);
+        const auto third = line.find(',', second + 1);
+        double mu = 0.0, sgm = 0.0;
+        std::from_chars(line.data() + second + 1, line.data() + third, mu);
+        std::from_chars(line.data() + third + 1, line.data() + line.size(), sgm);
+        d.mu.push_back(mu);
+        d.sgm.push_back(sgm);
+    }
+    return d;
+}
+
+double at(const std::vector<double>& sorted, double p)
+{
+    return sorted[static_cast<std::size_t>(static_cast<double>(sorted.size()) * p)];
+}
+
+// Within four Monte Carlo standard errors of the exact value.
+void expectWithinMcse(double mc, double exact, double mcse, const char* what)
+{
+    ASSERT_TRUE(std::isfinite(mcse) && mcse > 0.0) << what;
+    EXPECT_LT(std::fabs(mc - exact), 4.0 * mcse) << what << ": " << mc << " against " << exact;
+}
+
+TEST(KorvaneBatchQuestions, AnswersAgreeWithTheDrawsAndWithTheExactPosterior)
+{
+    TempDir dir;
+    const std::string summaryFile = dir.file("s.json"), drawsFile = dir.file("d.csv");
+    const testing::SplitOutcome run = testing::runBatchSplit(
+        "--reference 52.3 --rope 52.2,52.45 --limits 51,53.5 --summary " + quoted(summaryFile) +
+            " --draws " + quoted(drawsFile) + " " + quoted(exampleFile) + " " + quoted(dir.file("r.txt")),
+        dir.file("err.txt"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json s = nlohmann::json::parse(testing::readBytes(summaryFile));
+    const Draws d = firstChain(testing::readBytes(drawsFile));
+    ASSERT_EQ(d.mu.size(), 100000u);
+    const double n = static_cast<double>(d.mu.size());
+
+    // P(mu < C): the share of the draws, within the error of its indicator of the exact one.
+    const nlohmann::json& r = s["reference"];
+    EXPECT_EQ(r["value"], 52.3);
+    const auto share = [&](auto test) { return static_cast<double>(std::count_if(d.mu.begin(), d.mu.end(), test)) / n; };
+    EXPECT_EQ(r["p_below"], share([](double v) { return v < 52.3; }));
+    EXPECT_EQ(r["p_above"], share([](double v) { return v > 52.3; }));
+    expectWithinMcse(r["p_below"], r["exact"]["p_below"], r["mcse_p"], "p_below");
+    expectWithinMcse(r["p_above"], r["exact"]["p_above"], r["mcse_p"], "p_above");
+    std::vector<double> delta(d.mu.size());
+    for (std::size_t i = 0; i < delta.size(); ++i)
+        delta[i] = (d.mu[i] - 52.3) / d.sgm[i];
+    std::sort(delta.begin(), delta.end());
+    const nlohmann::json& e = r["effect_size"];
+    EXPECT_EQ(e["median"], at(delta, 0.5));
+    EXPECT_EQ(e["ci95"][0], at(delta, 0.025));
+    EXPECT_EQ(e["ci95"][1], at(delta, 0.975));
+    EXPECT_EQ(e["hdi95"][0], highestDensityInterval95(delta).lower);
+    EXPECT_EQ(e["p_positive"], r["p_above"]);
+
+    const nlohmann::json& rope = s["rope"];
+    const double inside = share([](double v) { return v >= 52.2 && v <= 52.45; });
+    EXPECT_EQ(rope["p_inside"], inside);
+    EXPECT_DOUBLE_EQ(rope["p_below"].get<double>() + rope["p_inside"].get<double>() + rope["p_above"].get<double>(), 1.0);
+    std::vector<double> indicator(d.mu.size());
+    std::transform(d.mu.begin(), d.mu.end(), indicator.begin(), [](double v) { return v >= 52.2 && v <= 52.45 ? 1.0 : 0.0; });
+    expectWithinMcse(inside, rope["exact"]["p_inside"], mcseMean(indicator), "p_inside");
+    const double hdiLow = s["mu"]["hdi95"][0], hdiHigh = s["mu"]["hdi95"][1];
+    EXPECT_EQ(rope["decision"], hdiLow >= 52.2 && hdiHigh <= 52.45 ? "inside"
+                                : hdiHigh < 52.2 || hdiLow > 52.45 ? "outside"
+                                                                   : "undecided");
+
+    // The mean fraction outside is the predictive probability of falling outside.
+    const nlohmann::json& l = s["limits"];
+    expectWithinMcse(l["fraction_outside"]["mean"], l["exact"]["p_outside"], l["fraction_outside"]["mcse_mean"],
+                     "fraction outside");
+    std::vector<double> cp(d.sgm.size());
+    std::transform(d.sgm.begin(), d.sgm.end(), cp.begin(), [](double g) { return (53.5 - 51.0) / (6.0 * g); });
+    std::sort(cp.begin(), cp.end());
+    EXPECT_EQ(l["cp"]["median"], at(cp, 0.5));
+
+    // One new value per draw from the generator's own substream, reproduced here.
+    rnp2to191::RNP2to191 generator;
+    generator.Jump2toj(150);
+    std::vector<double> next(d.mu.size());
+    for (std::size_t i = 0; i < next.size(); ++i)
+        next[i] = generator.normalMS(d.mu[i], d.sgm[i]);
+    std::vector<double> sorted = next;
+    std::sort(sorted.begin(), sorted.end());
+    const nlohmann::json& p = s["predictive"];
+    EXPECT_EQ(p["median"], at(sorted, 0.5));
+    EXPECT_EQ(p["q1"], at(sorted, 0.25));
+    EXPECT_EQ(p["ci95"][1], at(sorted, 0.975));
+    for (const auto& [key, prob] : {std::pair{"median", 0.5}, std::pair{"q1", 0.25}, std::pair{"q3", 0.75}})
+        expectWithinMcse(p[key], p["exact"][key], mcseQuantile(next, sorted, prob, p[key]), key);
+    expectWithinMcse(p["mean"], p["exact"]["mean"], mcseMean(next), "predictive mean");
+}
+
+TEST(KorvaneBatchQuestions, OneSidedLimitsHaveNoCpAndUnaskedBlocksAreLeftOut)
+{
+    TempDir dir;
+    const std::string files = " " + quoted(exampleFile) + " " + quoted(dir.file("r.txt"));
+    const testing::SplitOutcome oneSided =
+        testing::runBatchSplit("--limits ,53.5 --summary -" + files, dir.file("err.txt"));
+    ASSERT_EQ(oneSided.status, 0) << oneSided.err;
+    const nlohmann::json s = nlohmann::json::parse(oneSided.out);
+    EXPECT_TRUE(s["limits"]["lower"].is_null());
+    EXPECT_EQ(s["limits"]["upper"], 53.5);
+    EXPECT_TRUE(s["limits"]["cp"].is_null());
+    EXPECT_FALSE(s.contains("reference") || s.contains("rope"));
+    EXPECT_TRUE(s.contains("predictive"));
+
+    // Asked without a summary to put them in: said so, and the run goes on.
+    const testing::SplitOutcome unanswered = testing::runBatchSplit("--reference 1" + files, dir.file("err.txt"));
+    EXPECT_EQ(unanswered.status, 0);
+    EXPECT_NE(unanswered.err.find("--reference adds to the summary"), std::string::npos) << unanswered.err;
+}
+
+// Characters, not bytes.
+std::size_t width(const std::string& line)
+{
+    return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+TEST(KorvaneBatchQuestions, TablePrintsTheSummaryAlignedOnStandardOutput)
+{
+    TempDir dir;
+    const std::string report = dir.file("r.txt"), summaryFile = dir.file("s.json");
+    const std::string files = " " + quoted(exampleFile) + " " + quoted(report);
+    const testing::SplitOutcome alone =
+        testing::runBatchSplit("--table --reference 52 --rope 52,52.5 --limits 50,55" + files, dir.file("err.txt"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.err, report + " was saved.\n");
+    const testing::SplitOutcome beside = testing::runBatchSplit(
+        "--table --reference 52 --rope 52,52.5 --limits 50,55 --summary " + quoted(summaryFile) + files,
+        dir.file("err.txt"));
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(beside.out, alone.out);
+    EXPECT_EQ(beside.err, report + " was saved.\n" + summaryFile + " was saved.\n");
+
+    // Every block's lines end in the same column, as its numbers are right-aligned.
+    std::istringstream in(alone.out);
+    std::vector<std::vector<std::string>> blocks(1);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty())
+            blocks.emplace_back();
+        else
+            blocks.back().push_back(line);
+    }
+    ASSERT_GE(blocks.size(), 3u);
+    for (std::size_t b = 1; b < 3; ++b) {
+        for (const std::string& line : blocks[b])
+            EXPECT_EQ(width(line), width(blocks[b][0])) << line;
+    }
+    const std::vector<std::string>& quantities = blocks[1];
+    ASSERT_EQ(quantities.size(), 8u) << alone.out;
+    EXPECT_NE(quantities[0].find("ESS bulk"), std::string::npos);
+    const nlohmann::json s = nlohmann::json::parse(testing::readBytes(summaryFile));
+    const std::string essBulk = std::to_string(std::lround(s["mu"]["ess_bulk"].get<double>()));
+    EXPECT_TRUE(quantities[1].starts_with("mu ")) << quantities[1];
+    EXPECT_NE(quantities[1].find(" " + essBulk + " "), std::string::npos) << quantities[1];
+    EXPECT_TRUE(quantities[2].starts_with("sgm ")) << quantities[2];
+    EXPECT_NE(alone.out.find("P(52 ≤ mu ≤ 52.5)"), std::string::npos);
+
+    const testing::Outcome full = testing::runShell(testing::batchCommand() + " --table" + files + " 2>&1 >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.output.find("cannot write the table to standard output"), std::string::npos) << full.output;
+}
+
+} // namespace
+} // namespace Korvane
