@@ -6,6 +6,7 @@
 #include "common/message_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
+#include "files/write_whole.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,21 +25,6 @@ namespace {
 std::runtime_error cannotWrite(const std::string& path, std::string_view reason)
 {
     return std::runtime_error(fillMessage(translate("Cannot write the picture %1: %2"), {path, reason}));
-}
-
-// Writes bytes whole, retrying after a short write so that a full disk says why it fails;
-// the system's reason when it cannot.
-std::string writeWhole(int fd, std::string_view bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return std::strerror(written < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(written);
-    }
-    return {};
 }
 
 std::string endText(int status)
@@ -115,10 +101,9 @@ void PictureProcess::save(const GraphKind& kind, const GraphPlot& plot, const st
             const PictureChannel::State state = channel->state();
             if (state == PictureChannel::State::failed)
                 throw cannotWrite(path, channel->bytes());
-            if (const std::string error = writeWhole(file.descriptor(), channel->bytes());
-                !error.empty()) {
+            if (const int error = writeWhole(file.descriptor(), channel->bytes())) {
                 channel->abandon();
-                throw cannotWrite(path, error);
+                throw cannotWrite(path, std::strerror(error));
             }
             if (state == PictureChannel::State::done)
                 break;

@@ -4,6 +4,7 @@
 #include "files/output_file_error.h"
 #include "files/path_parts.h"
 #include "files/unfinished_file.h"
+#include "files/write_whole.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,21 +59,6 @@ std::size_t nameLimit(int folder) noexcept
 bool noNewFileAllowed(int error) noexcept
 {
     return error == EACCES || error == EPERM;
-}
-
-// Writes all of [data, data + length) at the descriptor's offset; the system's error, or 0.
-int writeWhole(int fd, const char* data, std::size_t length) noexcept
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : ENOSPC;
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return 0;
 }
 
 } // namespace
@@ -262,7 +248,7 @@ void OutputFile::publishInPlace()
             continue;
         if (got <= 0)
             throw OutputFileError(std::strerror(got < 0 ? errno : EIO));
-        if (const int error = writeWhole(overwritten_, buffer.data(), static_cast<std::size_t>(got)))
+        if (const int error = writeWhole(overwritten_, {buffer.data(), static_cast<std::size_t>(got)}))
             throw OutputFileError(std::strerror(error));
         at += got;
     }

@@ -173,8 +173,9 @@ void GraphWindow::showEvent(QShowEvent* event)
 void GraphWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (loaded_ && !sized_ && isMaximized() && event->size() != designedSize_) {
+    if (loaded_ && (!sized_ || settling_) && isMaximized() && event->size() != designedSize_) {
         sized_ = true;
+        settling_ = true;
         placePicture(event->size());
     }
 }
@@ -185,6 +186,8 @@ void GraphWindow::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (!isMaximized())
+        settling_ = false;
     // Restored, the window has its designed size again, also where nothing but the window
     // itself made it maximised.
     if ((old & Qt::WindowMaximized) && windowState() == Qt::WindowNoState && pw > 0)

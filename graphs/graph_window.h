@@ -102,6 +102,9 @@ private:
     QSize designedSize_;
     bool loaded_ = false;
     bool sized_ = false;
+    // Maximised without a break since the picture took its size: a window manager may still
+    // be settling the size (a frame, a rounded scale factor), and the picture follows it.
+    bool settling_ = false;
 };
 
 // The posterior density of mu.

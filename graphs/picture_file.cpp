@@ -4,6 +4,7 @@
 #include "common/safe_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
+#include "files/write_whole.h"
 
 #include <QIODevice>
 
@@ -20,21 +21,6 @@ namespace {
 [[noreturn]] void fail(const std::string& path, const std::string& reason)
 {
     throw std::runtime_error(fillMessage(translate("Cannot write the picture %1: %2"), {safeText(path), reason}));
-}
-
-// Writes bytes whole, retrying after a short write so that a full disk says why it fails;
-// the system's reason when it cannot.
-std::string writeWhole(int fd, const char* data, std::size_t length)
-{
-    for (std::size_t done = 0; done < length;) {
-        const ssize_t written = ::write(fd, data + done, length - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return std::strerror(written < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(written);
-    }
-    return {};
 }
 
 // Hands the bytes on to the file in large writes, each whole: an encoder writes a line at a
@@ -68,7 +54,8 @@ private:
     void writeHeld()
     {
         if (error_.empty())
-            error_ = writeWhole(fd_, held_.data(), held_.size());
+            if (const int error = writeWhole(fd_, {held_.data(), held_.size()}))
+                error_ = std::strerror(error);
         held_.clear();
     }
 

@@ -23,6 +23,7 @@ namespace Korvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::hiddenFiles;
 using testing::Outcome;
 using testing::quoted;
 using testing::readBytes;
@@ -59,15 +60,6 @@ std::string manyObservations(int n, int seed = 0)
         bytes.append(line, static_cast<std::size_t>(k));
     }
     return bytes + "/\r\n";
-}
-
-std::vector<std::string> hiddenFiles(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with('.'))
-            names.push_back(entry.path().filename().string());
-    return names;
 }
 
 TEST(KorvaneBatchFiles, NoOutputIsTheDataFileOrAnotherOutput)

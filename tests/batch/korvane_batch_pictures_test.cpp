@@ -23,6 +23,7 @@ namespace {
 #ifdef KORVANE_TEST_PICTURES
 
 namespace fs = std::filesystem;
+using testing::hiddenFiles;
 using testing::Outcome;
 using testing::quoted;
 using testing::readBytes;
@@ -39,15 +40,6 @@ std::string pinnedReport(const fs::path& data)
     const std::string placeholder = "@DATA_FILE@";
     expected.replace(expected.find(placeholder), placeholder.size(), fs::canonical(data).string());
     return expected;
-}
-
-std::vector<std::string> hiddenFiles(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with('.'))
-            names.push_back(entry.path().filename().string());
-    return names;
 }
 
 // A copy of the program with a copy of its module beside it, which `damage` may change.
