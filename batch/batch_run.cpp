@@ -146,8 +146,6 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                         savePicture, published);
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
                          options.pictureHeight, savePicture, published);
-    // Drawn while the sampler runs.
-    const std::shared_future<std::vector<double>> predictive = startPredictiveVariates(options);
     // Waited for before what it reads goes.
     std::future<SummaryDraws> summaryDraws;
     // Declared after the graphs and the summary, so that a run that ends before its report is
@@ -162,7 +160,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         muGraph.start({draws, &draws->mu});
         sgmGraph.start({draws, &draws->sgm});
         if (summaryOutputs)
-            summaryDraws = startSummaryDraws(options, draws, extraChains, published, predictive);
+            summaryDraws = startSummaryDraws(options, draws, extraChains, published,
+                                             startPredictiveVariates(options));
     };
     AnalysisResult analysis;
     Drawing drawings[2];

@@ -12,6 +12,7 @@
 #include "common/safe_text.h"
 #include "common/version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -33,6 +34,33 @@ std::vector<std::span<const double>> everyChain(const std::vector<double>& first
     return chains;
 }
 
+// The first chain of one parameter in ascending order, sorted here beside the analysis's own
+// sort of the store rather than after it. Only -0 and +0 compare equal with different bits,
+// and the order they come in may differ between sorts: with a zero among the draws, the
+// store's order is waited for, so that the summary quotes the same values as the report.
+std::vector<double> firstChainSorted(std::span<const double> draws,
+                                     const std::vector<double>& store,
+                                     const std::shared_future<void>& storeSorted)
+{
+    std::vector<double> sorted(draws.begin(), draws.end());
+    std::sort(sorted.begin(), sorted.end());
+    if (std::binary_search(sorted.begin(), sorted.end(), 0.0)) {
+        storeSorted.get();
+        sorted = store;
+    }
+    return sorted;
+}
+
+// The Monte Carlo part of one parameter's summary from its first chain, all but the
+// convergence diagnostics.
+ParameterSummary firstChainSummary(std::span<const double> draws, double reportMean,
+                                   const std::vector<double>& store,
+                                   const std::shared_future<void>& storeSorted)
+{
+    const std::vector<double> sorted = firstChainSorted(draws, store, storeSorted);
+    return summariseDraws({draws, sorted, {}, reportMean}, ConvergenceDiagnostics{});
+}
+
 SummaryDraws summariseChains(bool diagnostics, const PosteriorQuestions& questions,
                              const MainChain& first, ExtraChains& extra,
                              const std::shared_future<void>& storeSorted,
@@ -40,24 +68,28 @@ SummaryDraws summariseChains(bool diagnostics, const PosteriorQuestions& questio
 {
     SummaryDraws s;
     std::future<QuestionBlocks> answers;
-    if (diagnostics)
+    std::future<ParameterSummary> muFirst;
+    std::future<ParameterSummary> sgmFirst;
+    if (diagnostics) {
         answers = startBeside([&] { return answerQuestions(first.mu, first.sgm, questions, predictive.get()); });
+        // Independent of the further chains and of the diagnostics of all chains.
+        muFirst = startBeside(
+            [&] { return firstChainSummary(first.mu, first.meanMu, cmmn::smpl_mu, storeSorted); });
+        sgmFirst = startBeside(
+            [&] { return firstChainSummary(first.sgm, first.meanSgm, cmmn::smpl_sgm, storeSorted); });
+    }
     s.extraChains = extra.finish();
     if (!diagnostics)
         return s;
     const auto mu = everyChain(first.mu, s.extraChains, &MainChain::mu);
     const auto sgm = everyChain(first.sgm, s.extraChains, &MainChain::sgm);
-    // The two parameters are independent work of about equal size; what needs the sorted
-    // store comes last.
-    auto sgmSummary = startBeside([&] {
-        ConvergenceDiagnostics convergence = convergenceDiagnostics(sgm);
-        storeSorted.get();
-        return summariseDraws({first.sgm, cmmn::smpl_sgm, sgm, first.meanSgm}, convergence);
-    });
-    ConvergenceDiagnostics convergence = convergenceDiagnostics(mu);
-    storeSorted.get();
-    s.mu = summariseDraws({first.mu, cmmn::smpl_mu, mu, first.meanMu}, convergence);
-    s.sgm = sgmSummary.get();
+    // The two parameters are independent work of about equal size.
+    auto sgmConvergence = startBeside([&] { return convergenceDiagnostics(sgm); });
+    const ConvergenceDiagnostics muConvergence = convergenceDiagnostics(mu);
+    s.mu = muFirst.get();
+    s.mu.convergence = muConvergence;
+    s.sgm = sgmFirst.get();
+    s.sgm.convergence = sgmConvergence.get();
     s.answers = answers.get();
     return s;
 }

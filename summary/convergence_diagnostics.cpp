@@ -292,6 +292,7 @@ std::vector<double> rankNormalised(ChainSet chains)
 std::vector<double> indicatorAtMost(ChainSet chains, double threshold)
 {
     std::vector<double> indicator;
+    indicator.reserve(drawCount(chains));
     for (std::span<const double> chain : chains) {
         for (double v : chain)
             indicator.push_back(v <= threshold ? 1.0 : 0.0);
