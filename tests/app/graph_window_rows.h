@@ -47,6 +47,30 @@ inline QSize designedSizeOfRow(const GraphWindow& window)
 
 // True once the window is maximised and its picture fills the client area right of the
 // buttons, at the screen's pixels: the maximised size has arrived and been painted.
+// What the check below looks at, for a failure's message.
+inline QString maximisedFitState(const GraphWindow& window)
+{
+    const auto* picture = window.findChild<QLabel*>(QStringLiteral("pictureBox1"));
+    const QRect box = picture->geometry();
+    const QRect work = window.screen()->availableGeometry();
+    return QStringLiteral("maximised %1, window %2x%3, work area %4x%5, box %6,%7 %8x%9, ratio %10, "
+                          "pw x ph %11x%12, pixmap %13x%14")
+        .arg(window.isMaximized())
+        .arg(window.width())
+        .arg(window.height())
+        .arg(work.width())
+        .arg(work.height())
+        .arg(box.left())
+        .arg(box.top())
+        .arg(box.width())
+        .arg(box.height())
+        .arg(window.devicePixelRatioF())
+        .arg(window.pw)
+        .arg(window.ph)
+        .arg(picture->pixmap().width())
+        .arg(picture->pixmap().height());
+}
+
 inline bool pictureFillsMaximisedWindow(const GraphWindow& window)
 {
     const auto* picture = window.findChild<QLabel*>(QStringLiteral("pictureBox1"));

@@ -75,16 +75,23 @@ void GraphWindowUnderWindowManagerTest::thePictureFillsTheMaximisedClientAreaAnd
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTest::qWait(20); // painted
     screenshot(window->objectName() + QStringLiteral("-first-paint"));
-    QTRY_VERIFY_WITH_TIMEOUT(test::pictureFillsMaximisedWindow(*window), 10000);
-    QTest::qWait(300); // anything the window manager still had to say has arrived
-    QVERIFY(window->isMaximized());
-
     // The window manager's maximised client area, all of it right of the buttons.
     // At a scale factor of 2 the frame's logical size is rounded from odd pixel counts.
     const int rounding = window->devicePixelRatioF() == 1.0 ? 0 : 1;
     const QRect work = window->screen()->availableGeometry().adjusted(-rounding, -rounding, rounding, rounding);
-    const QRect frame = window->frameGeometry();
-    QVERIFY2(work.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    // A busy window manager may settle the frame in more than one step; the picture follows.
+    const auto settled = [&] {
+        return test::pictureFillsMaximisedWindow(*window) && work.contains(window->frameGeometry());
+    };
+    const auto state = [&] {
+        const QRect frame = window->frameGeometry();
+        return test::maximisedFitState(*window) + QStringLiteral(", frame %1,%2 %3x%4")
+                                                      .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(), qPrintable(state()), 10000);
+    QTest::qWait(300); // anything the window manager still had to say has arrived
+    QVERIFY2(settled(), qPrintable(state()));
+    QVERIFY(window->isMaximized());
     QVERIFY(window->width() > work.width() - 20 && window->height() > work.height() - 60);
     const auto* picture = window->findChild<QLabel*>(QStringLiteral("pictureBox1"));
     const auto* reDraw = window->findChild<QPushButton*>(QStringLiteral("buttonReDraw"));
