@@ -145,7 +145,7 @@ inline QStringList reportOfWindowClosed(UserDialogs& dialogs, CloseMoment moment
             break;
         case CloseMoment::whenMaximised:
             if (!QTest::qWaitFor([&] { return pictureFillsMaximisedWindow(*window); }, 10000))
-                return {QStringLiteral("<never maximised>")};
+                return {QStringLiteral("<never maximised: %1>").arg(maximisedFitState(*window))};
             break;
         }
         window->close();
