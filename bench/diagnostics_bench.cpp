@@ -1,11 +1,8 @@
 // The summary's diagnostics of one parameter over the main runs of the example file.
-#include "analysis/analysis_run.h"
-#include "summary/convergence_diagnostics.h"
-#include "analysis/data_loader.h"
-#include "summary/posterior_summary.h"
-#include "analysis/report_writer.h"
-#include "analysis/text_line_reader.h"
 #include "common/posterior_store.h"
+#include "summary/convergence_diagnostics.h"
+#include "summary/posterior_summary.h"
+#include "support/example_file_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,13 +22,9 @@ struct Runs {
 const Runs& runs()
 {
     static const Runs r = [] {
-        Korvane::TextLineReader reader(std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt");
-        const std::vector<double> x = Korvane::loadObservations(reader).values;
-        const std::string path =
-            (std::filesystem::temp_directory_path() / "korvane-bench-report.txt").string();
-        Korvane::ReportWriter out(path, Korvane::RegionalSymbols::invariant());
-        const Korvane::AnalysisResult a = Korvane::runAnalysis("data.txt", x, out);
-        out.close();
+        const Korvane::bench::ExampleFileRun example = Korvane::bench::analyseExampleFile();
+        const std::vector<double>& x = example.x;
+        const Korvane::AnalysisResult& a = example.analysis;
         Runs made;
         made.mu.push_back(a.drawsMu);
         for (int j = 1; j < 8; ++j)

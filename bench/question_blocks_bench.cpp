@@ -1,10 +1,7 @@
 // The summary's answers to a reference value, a region and limits, and its predictive
 // block, over the main run of the example file.
-#include "analysis/analysis_run.h"
-#include "analysis/data_loader.h"
-#include "analysis/report_writer.h"
-#include "analysis/text_line_reader.h"
 #include "summary/question_blocks.h"
+#include "support/example_file_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,13 +20,7 @@ struct Run {
 const Run& run()
 {
     static const Run r = [] {
-        Korvane::TextLineReader reader(std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt");
-        const std::vector<double> x = Korvane::loadObservations(reader).values;
-        const std::string path =
-            (std::filesystem::temp_directory_path() / "korvane-bench-report.txt").string();
-        Korvane::ReportWriter out(path, Korvane::RegionalSymbols::invariant());
-        const Korvane::AnalysisResult a = Korvane::runAnalysis("data.txt", x, out);
-        out.close();
+        const Korvane::AnalysisResult a = Korvane::bench::analyseExampleFile().analysis;
         return Run{a.drawsMu, a.drawsSgm, Korvane::predictiveVariates(a.drawsMu.size())};
     }();
     return r;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "analysis/analysis_run.h"
+#include "analysis/data_loader.h"
+#include "analysis/report_writer.h"
+#include "analysis/text_line_reader.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Korvane::bench {
+
+// The observations of the example file and the analysis of them, its report written to a
+// temporary file: what the summary's benchmarks measure on.
+struct ExampleFileRun {
+    std::vector<double> x;
+    AnalysisResult analysis;
+};
+
+inline ExampleFileRun analyseExampleFile()
+{
+    TextLineReader reader(std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt");
+    std::vector<double> x = loadObservations(reader).values;
+    const std::string path = (std::filesystem::temp_directory_path() / "korvane-bench-report.txt").string();
+    ReportWriter out(path, RegionalSymbols::invariant());
+    AnalysisResult a = runAnalysis("data.txt", x, out);
+    out.close();
+    return {std::move(x), std::move(a)};
+}
+
+} // namespace Korvane::bench
