@@ -195,9 +195,4 @@ Outcome removeFromSignalHandler() noexcept
     }
 }
 
-void resumeAfterSignal() noexcept
-{
-    handlerBegun.store(false);
-}
-
 } // namespace Korvane::unfinished

@@ -53,7 +53,5 @@ Outcome removeFromSignalHandler() noexcept;
 // For a signal handler on a thread that will never go on: what it was recording is taken
 // as done, so that the handler that removes the files does not wait for it.
 void settleThisThread() noexcept;
-// For tests that play a handler and then go on: files may be made again.
-void resumeAfterSignal() noexcept;
 
 } // namespace Korvane::unfinished

@@ -145,26 +145,39 @@ std::string exampleReport(const fs::path& data)
     return report;
 }
 
-// One folder mounted on another while it lives, where the system lets this process mount.
-class BindMount {
+// A file system mounted on a folder while it lives, where the system lets this process mount.
+class Mount {
 public:
-    BindMount(const fs::path& from, const fs::path& to) : to_(to)
+    Mount(const char* source, const fs::path& target, const char* type, unsigned long flags, const char* data)
+        : target_(target), mounted_(::mount(source, target.c_str(), type, flags, data) == 0)
     {
-        mounted_ = ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
     }
-    ~BindMount()
+    ~Mount()
     {
         if (mounted_)
-            ::umount(to_.c_str());
+            ::umount(target_.c_str());
     }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
     bool mounted() const { return mounted_; }
 
 private:
-    fs::path to_;
-    bool mounted_ = false;
+    fs::path target_;
+    bool mounted_;
 };
+
+// One folder mounted on another.
+Mount bindMount(const fs::path& from, const fs::path& to)
+{
+    return Mount(from.c_str(), to, nullptr, MS_BIND, nullptr);
+}
+
+// A small tmpfs over a new folder.
+Mount smallDisk(const fs::path& folder)
+{
+    fs::create_directory(folder);
+    return Mount("tmpfs", folder, "tmpfs", 0, "size=64k");
+}
 
 TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs)
 {
@@ -243,7 +256,7 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
         fs::copy_file(exampleFile, folder / "d2.txt");
         writeBytes((folder / "r.txt").string(), "an earlier report\r\n");
         writeBytes((folder / "all.txt").string(), "earlier\n");
-        const BindMount bind(folder / "a", folder / "b");
+        const Mount bind = bindMount(folder / "a", folder / "b");
         if (c.needs == Needs::bindMount && !bind.mounted()) {
             std::cout << "[ SKIPPED  ] " << c.name << ": no bind mount here\n";
             continue;
@@ -452,34 +465,12 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
 #endif
 }
 
-// A small tmpfs over a folder while it lives, where the system lets this process mount one.
-class SmallDisk {
-public:
-    explicit SmallDisk(const fs::path& folder) : folder_(folder)
-    {
-        fs::create_directory(folder_);
-        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount(folder_.c_str());
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
-
 TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
 {
     TempDir dir;
     const std::string data = dir.file("d.txt");
     writeBytes(data, manyObservations(20000)); // a report of about 400 kB
-    const SmallDisk disk(dir.path() / "small");
+    const Mount disk = smallDisk(dir.path() / "small");
     struct Case {
         const char* name;
         std::string folder;
