@@ -188,12 +188,6 @@ void GraphWindow::changeEvent(QEvent* event)
     const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     if (!isMaximized())
         settling_ = false;
-    // A window manager may tell of the maximised size before it tells of the state.
-    else if (loaded_ && (!sized_ || settling_) && size() != designedSize_) {
-        sized_ = true;
-        settling_ = true;
-        placePicture(size());
-    }
     // Restored, the window has its designed size again, also where nothing but the window
     // itself made it maximised.
     if ((old & Qt::WindowMaximized) && windowState() == Qt::WindowNoState && pw > 0)
