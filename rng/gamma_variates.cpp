@@ -1,7 +1,6 @@
 #include "rng/rnp2to191.h"
 
-#include "analysis/number_format.h"
-
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -9,6 +8,17 @@
 namespace rnp2to191 {
 
 namespace {
+
+// A parameter as the error message shows it: the shortest form that reads back the same,
+// free of the locale, as the generator sits below the report's number formatting.
+std::string shownValue(double v)
+{
+    if (std::isnan(v))
+        return "NaN";
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    return std::string(text, end);
+}
 
 // Cheng and Feast's GKM1 ratio-of-uniforms method, for a > 1.
 double gammaGKM1(RNP2to191& g, double a, double b) noexcept
@@ -54,8 +64,8 @@ double RNP2to191::gamma(double a, double b)
 {
     // Only these two comparisons: a NaN shape or scale passes them.
     if (a <= 0.0 || b <= 0.0)
-        throw std::runtime_error("Invalid parameter value error...a = " + Korvane::formatGeneral(a)
-                                 + "   b = " + Korvane::formatGeneral(b));
+        throw std::runtime_error("Invalid parameter value error...a = " + shownValue(a) + "   b = "
+                                 + shownValue(b));
 
     if (a > 1.0) return gammaGKM1(*this, a, b);
     // Tested as "not below 1" so that a NaN shape takes the exponential draw and does

@@ -97,6 +97,7 @@ TEST(Gamma, InvalidParametersRaiseWithoutDrawing)
         {0.0, 1.0, false, "Invalid parameter value error...a = 0   b = 1", false},
         {1.0, -2.0, false, "Invalid parameter value error...a = 1   b = -2", false},
         {-1.0, 0.0, false, "Invalid parameter value error...a = -1   b = 0", false},
+        {0.5, -0.25, false, "Invalid parameter value error...a = 0.5   b = -0.25", false},
         // beta passes its own b as the shape of the second gamma, whose scale is 1.
         {0.0, 3.0, true, "Invalid parameter value error...a = 0   b = 1", false},
         {2.0, -2.0, true, "Invalid parameter value error...a = -2   b = 1", true},
