@@ -1,9 +1,9 @@
 #include "analysis/report_writer.h"
 
 #include "analysis/cp932_converter.h"
-#include "common/fatal_signals.h"
 #include "common/message_text.h"
 #include "common/safe_text.h"
+#include "files/fatal_signals.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 #include "files/unfinished_file.h"

@@ -1,8 +1,8 @@
 #include "app/desktop_identity.h"
 #include "app/my_form.h"
-#include "common/fatal_signals.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
+#include "files/fatal_signals.h"
 #include "files/standard_descriptors.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
 #include "batch/terminal_progress.h"
-#include "common/fatal_signals.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
 #include "common/safe_text.h"
+#include "files/fatal_signals.h"
 #include "files/standard_descriptors.h"
 
 #include <cerrno>

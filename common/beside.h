@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/fatal_signals.h"
+#include "files/fatal_signals.h"
 
 #include <future>
 #include <memory>

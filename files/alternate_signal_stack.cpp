@@ -1,4 +1,4 @@
-#include "common/fatal_signals.h"
+#include "files/fatal_signals.h"
 
 #include <algorithm>
 #include <csignal>

@@ -2,7 +2,7 @@
 // earlier one and ends the program as the signal does. Each case runs this program again
 // as a child that plays the user and is sent the signal mid-run.
 #include "app/my_form.h"
-#include "common/fatal_signals.h"
+#include "files/fatal_signals.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
