@@ -1,4 +1,4 @@
-#include "files/fatal_signals.h"
+#include "common/alternate_signal_stack.h"
 
 #include <algorithm>
 #include <csignal>

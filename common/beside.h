@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/fatal_signals.h"
+#include "common/alternate_signal_stack.h"
 
 #include <future>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "files/fatal_signals.h"
 
+#include "common/alternate_signal_stack.h"
 #include "common/message_text.h"
 #include "common/safe_text.h"
 #include "files/unfinished_file.h"

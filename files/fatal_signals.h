@@ -19,9 +19,4 @@ void installFatalSignalHandlers(const char* program, bool progressOnTerminal);
 // The report the message names, shown as safe text; may be called again for a later one.
 void nameReportForSignals(std::string_view path);
 
-// Gives the calling thread an alternate signal stack for as long as it runs, so that a
-// stack overflow on it still cleans up. installFatalSignalHandlers() gives one to its own
-// thread.
-void useAlternateSignalStack();
-
 } // namespace Korvane

@@ -1,6 +1,7 @@
 // A signal taken at any moment, even while other threads make temporary files or when the
 // stack has overflowed, removes every temporary file and says so.
 #include "analysis/report_writer.h"
+#include "common/alternate_signal_stack.h"
 #include "files/fatal_signals.h"
 #include "files/output_file.h"
 #include "support/test_files.h"
