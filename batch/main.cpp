@@ -22,6 +22,9 @@
 
 #ifdef KORVANE_BATCH_WITH_PICTURES
 #include "batch/picture_process.h"
+
+#include <charconv>
+#include <cstdlib>
 #endif
 
 namespace {
@@ -43,6 +46,33 @@ void handleFatalSignals(const std::string& reportFile)
     Korvane::installFatalSignalHandlers("korvane-batch", isatty(STDERR_FILENO) != 0);
     Korvane::nameReportForSignals(reportFile);
 }
+
+#ifdef KORVANE_BATCH_WITH_PICTURES
+// The painting's watchdog waits KORVANE_PAINT_STILL_LIMIT_MS milliseconds where it is set,
+// so that a test of a hang need not wait out the limit a user gets. Nullopt, with the
+// message said, for a value that is not a whole number of milliseconds up to the default.
+std::optional<Korvane::batch::PaintLimits> paintLimits()
+{
+    Korvane::batch::PaintLimits limits;
+    const char* text = std::getenv("KORVANE_PAINT_STILL_LIMIT_MS");
+    if (text == nullptr)
+        return limits;
+    const std::string_view digits(text);
+    long long milliseconds = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
+    if (error != std::errc() || end != digits.data() + digits.size() || milliseconds < 1 ||
+        milliseconds > limits.still.count()) {
+        std::cerr << Korvane::fillMessage(
+                         Korvane::translate("korvane-batch: KORVANE_PAINT_STILL_LIMIT_MS needs a whole "
+                                            "number of milliseconds from 1 to %1, not \"%2\""),
+                         {std::to_string(limits.still.count()), Korvane::safeText(digits)})
+                  << '\n';
+        return std::nullopt;
+    }
+    limits.still = std::chrono::milliseconds(milliseconds);
+    return limits;
+}
+#endif
 
 } // namespace
 
@@ -75,7 +105,10 @@ try {
     // Forked first, while this process has one thread; Qt starts there while the analysis runs.
     std::optional<PictureProcess> pictures;
     if (!command.options.muPicture.empty() || !command.options.sgmPicture.empty()) {
-        pictures.emplace(command.options, argv[0]);
+        const std::optional<PaintLimits> limits = paintLimits();
+        if (!limits)
+            return 2;
+        pictures.emplace(command.options, argv[0], *limits);
         savePicture = [&pictures](const Korvane::GraphKind& kind, const Korvane::GraphPlot& plot,
                                   const std::string& path, int width, int height) {
             pictures->save(kind, plot, path, width, height);

@@ -36,6 +36,18 @@ std::string endText(int status)
     return fillMessage(translate("status %1"), {std::to_string(WEXITSTATUS(status))});
 }
 
+// A limit in whole seconds as "10", else with its fraction as "0.25".
+std::string secondsText(std::chrono::milliseconds limit)
+{
+    std::string text = std::to_string(limit.count() / 1000);
+    if (const long long fraction = limit.count() % 1000; fraction != 0) {
+        std::string digits = std::to_string(1000 + fraction).substr(1);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text;
+}
+
 timespec aWhileFromNow()
 {
     timespec now{};
@@ -50,7 +62,8 @@ timespec aWhileFromNow()
 
 } // namespace
 
-PictureProcess::PictureProcess(const BatchOptions& options, char* program)
+PictureProcess::PictureProcess(const BatchOptions& options, char* program, PaintLimits limits)
+    : limits_(limits)
 {
     const bool wanted[] = {!options.muPicture.empty(), !options.sgmPicture.empty()};
     for (int i = 0; i < 2; ++i) {
@@ -149,12 +162,12 @@ std::string PictureProcess::awaitPainter(PictureChannel& channel, bool started)
             stillSince = Clock::now();
         }
         std::string hung;
-        if (Clock::now() - silentSince >= silenceLimit)
+        if (Clock::now() - silentSince >= limits_.silence)
             hung = fillMessage(translate("the painting process did not answer for %1 seconds and was stopped"),
-                               {std::to_string(silenceLimit.count())});
-        else if (now >= 0 && Clock::now() - stillSince >= stillLimit)
+                               {secondsText(limits_.silence)});
+        else if (now >= 0 && Clock::now() - stillSince >= limits_.still)
             hung = fillMessage(translate("the painting process hung (it did nothing for %1 seconds) and was stopped"),
-                               {std::to_string(stillLimit.count())});
+                               {secondsText(limits_.still)});
         if (!hung.empty()) {
             {
                 const std::lock_guard lock(mutex_);

@@ -14,6 +14,14 @@ namespace Korvane::batch {
 
 class PictureChannel;
 
+// How long the painting may say nothing and use no processor time before it is taken to
+// hang and is stopped (a thread that Qt could not start is waited for for ever), and how
+// long it may say nothing at all, however busy.
+struct PaintLimits {
+    std::chrono::milliseconds still{10'000};
+    std::chrono::milliseconds silence{300'000};
+};
+
 // The pictures of a run are painted by a process of their own, forked before anything else
 // starts: it loads the picture module and Qt while the analysis runs, and paints each graph
 // that it is handed into bytes that this process writes to the picture's file. Whatever
@@ -25,7 +33,7 @@ class PictureProcess {
 public:
     // Forks at once; must be called while this process has one thread. `program` is argv[0]
     // and must stay valid.
-    PictureProcess(const BatchOptions& options, char* program);
+    PictureProcess(const BatchOptions& options, char* program, PaintLimits limits = {});
     // Stops the painting process if it still runs.
     ~PictureProcess();
     PictureProcess(const PictureProcess&) = delete;
@@ -37,12 +45,6 @@ public:
     void save(const GraphKind& kind, const GraphPlot& plot, const std::string& path, int width,
               int height);
 
-    // How long the painting may say nothing and use no processor time before it is taken to
-    // hang and is stopped (a thread that Qt could not start is waited for for ever), and how
-    // long it may say nothing at all, however busy.
-    static constexpr std::chrono::seconds stillLimit{10};
-    static constexpr std::chrono::seconds silenceLimit{300};
-
 private:
     // Waits until the painter says something; the reason when it ended or hangs instead.
     std::string awaitPainter(PictureChannel& channel, bool started);
@@ -50,6 +52,7 @@ private:
     std::optional<int> ended(bool wait);
     void stop() noexcept;
 
+    PaintLimits limits_;
     PictureChannel* channels_[2] = {nullptr, nullptr}; // mu, sgm
     pid_t pid_ = -1;
     std::string notStarted_; // why there is no painting process

@@ -116,8 +116,8 @@ TEST(KorvaneBatchPictures, NothingThePicturesDoCostsTheReport)
          "cannot make a picture of 20000 x 20000 pixels", "20000x20000"},
         {"painting killed (as by the kernel's OOM killer)", "", nullptr, SIGKILL,
          "the painting process ended with SIGKILL", "20000x20000"},
-        {"painting hangs", "", nullptr, SIGSTOP,
-         "the painting process hung (it did nothing for 10 seconds) and was stopped", "20000x20000"},
+        {"painting hangs", "export KORVANE_PAINT_STILL_LIMIT_MS=500;", nullptr, SIGSTOP,
+         "the painting process hung (it did nothing for 0.5 seconds) and was stopped", "20000x20000"},
         // Where these fail depends on the machine: whatever happens, the report is complete.
         {"5 descriptors", "ulimit -n 5;", nullptr, 0, ""},
         {"6 descriptors", "ulimit -n 6;", nullptr, 0, ""},
