@@ -45,15 +45,6 @@ DerivedSummary summariseDerived(std::vector<double>& values)
     return s;
 }
 
-DerivedSummary summariseSorted(std::span<const double> sorted)
-{
-    if (sorted.empty())
-        return {nan, nan, nan, nan, {nan, nan}};
-    const std::size_t n = sorted.size();
-    return {centredMean(sorted), sorted[positionOf(n, 0.25)], sorted[positionOf(n, 0.5)],
-            sorted[positionOf(n, 0.75)], {sorted[positionOf(n, 0.025)], sorted[positionOf(n, 0.975)]}};
-}
-
 double mcseOfIndicator(const std::vector<double>& indicator)
 {
     return mcseMean(indicator);

@@ -21,8 +21,6 @@ struct DerivedSummary {
 // `values` is reordered: only the five positions are put in place, which costs a fraction
 // of a sort. NaN throughout for no values.
 DerivedSummary summariseDerived(std::vector<double>& values);
-// The same of values sorted already.
-DerivedSummary summariseSorted(std::span<const double> sorted);
 
 // The share of `values` for which `test` holds.
 template <typename Test>
