@@ -264,11 +264,6 @@ void ReportWriter::discard() noexcept
     impl_->abandon();
 }
 
-bool ReportWriter::isOpen() const noexcept
-{
-    return impl_->fd >= 0;
-}
-
 bool ReportWriter::isPublished() const noexcept
 {
     return impl_->file && impl_->file->isPublished();

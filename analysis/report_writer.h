@@ -53,7 +53,6 @@ public:
     // Closes, and removes the report when it was not published; ignores errors.
     void discard() noexcept;
 
-    bool isOpen() const noexcept;
     bool isPublished() const noexcept;
     // A device or FIFO, which has no earlier report to keep, or a report being written over
     // in place.

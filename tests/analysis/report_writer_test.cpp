@@ -23,7 +23,7 @@ TEST(ReportWriter, WritesCodePage932WithCrLfAndQuestionMarks)
     out.writeEmptyLine();
     out.writeLine("😀 é \u200B \xFF! \u301C\u00A5");
     out.close();
-    EXPECT_FALSE(out.isOpen());
+    EXPECT_THROW(out.writeLine("more"), ReportWriteError);
     EXPECT_EQ(testing::readBytes(path),
               "Data file...C:\\\x83\x66\x81\x5B\x83\x5E\\\x8E\x8E\x97\xBF.txt\r\n"
               "\r\n"
@@ -94,7 +94,6 @@ TEST(ReportWriter, FullDiskIsReportedByClose)
         EXPECT_THAT(e.what(), HasSubstr("/dev/full"));
         EXPECT_THAT(e.what(), HasSubstr("No space left on device"));
     }
-    EXPECT_FALSE(out.isOpen());
     EXPECT_THROW(out.writeLine("more"), ReportWriteError);
 }
 
