@@ -3,7 +3,6 @@
 #include "analysis/report_sections.h"
 #include "common/message_text.h"
 #include "common/posterior_store.h"
-#include "common/message_text.h"
 #include "common/qsort.h"
 #include "sampler/mcmc.h"
 #include "sampler/metropolis_math.h"

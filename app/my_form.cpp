@@ -13,7 +13,6 @@
 #include "graphs/graph_window.h"
 #include "graphs/qt_file_name.h"
 #include "sampler/disp_message_window.h"
-#include "common/message_text.h"
 #include "widgets/message_sentence.h"
 
 #include <QCloseEvent>
