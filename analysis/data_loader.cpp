@@ -2,6 +2,7 @@
 
 #include "analysis/data_file_error.h"
 #include "analysis/number_parse.h"
+#include "analysis/resolved_path.h"
 #include "common/message_text.h"
 #include "common/safe_text.h"
 
@@ -174,6 +175,15 @@ ObservationsRead loadObservations(TextLineReader& reader, const RegionalSymbols&
     } catch (const std::bad_alloc&) {
         throw DataFileError(path, 0, translate("not enough memory to read the observations"));
     }
+}
+
+DataFileRead readDataFile(const std::string& name)
+{
+    TextLineReader reader(name);
+    DataFileRead file;
+    file.resolvedName = resolvedPath(name);
+    file.read = loadObservations(reader);
+    return file;
 }
 
 } // namespace Korvane

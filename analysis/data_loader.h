@@ -37,4 +37,13 @@ ObservationsRead readObservations(TextLineReader& reader, std::size_t n,
 ObservationsRead loadObservations(TextLineReader& reader,
                                      const RegionalSymbols& symbols = RegionalSymbols::user());
 
+// A data file read for an analysis: the observations and the first likely misreading, as
+// loadObservations() gives them, and the file's name as the system found it, which the
+// report gives. The file is opened by `name` as given. Throws DataFileError.
+struct DataFileRead {
+    std::string resolvedName;
+    ObservationsRead read;
+};
+DataFileRead readDataFile(const std::string& name);
+
 } // namespace Korvane

@@ -4,8 +4,6 @@
 #include "analysis/data_file_error.h"
 #include "analysis/data_loader.h"
 #include "analysis/report_writer.h"
-#include "analysis/resolved_path.h"
-#include "analysis/text_line_reader.h"
 #include "common/message_text.h"
 #include "files/file_identity.h"
 #include "widgets/form_layout.h"
@@ -103,11 +101,10 @@ void MyForm::buttonGO_Click()
     std::vector<double> observations;
     std::optional<MisreadNumber> misread;
     try {
-        TextLineReader reader(dataFile);
-        dataName = resolvedPath(dataFile);
-        ObservationsRead read = loadObservations(reader);
-        observations = std::move(read.values);
-        misread = std::move(read.firstMisread);
+        DataFileRead file = readDataFile(dataFile);
+        dataName = std::move(file.resolvedName);
+        observations = std::move(file.read.values);
+        misread = std::move(file.read.firstMisread);
         checkObservations(observations);
     } catch (const DataFileError& e) {
         dialogs_.error(this, windowMessage(translate("Cannot read the data file:\n%1"), {fromUtf8(e.what())}));

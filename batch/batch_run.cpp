@@ -5,8 +5,6 @@
 #include "analysis/data_loader.h"
 #include "analysis/report_sections.h"
 #include "analysis/report_writer.h"
-#include "analysis/resolved_path.h"
-#include "analysis/text_line_reader.h"
 #include "batch/extra_chains.h"
 #include "batch/graph_beside.h"
 #include "batch/saved_message.h"
@@ -90,11 +88,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     std::vector<double> observations;
     std::optional<MisreadNumber> misread;
     try {
-        TextLineReader reader(dataFile);
-        dataPath = resolvedPath(dataFile);
-        ObservationsRead read = loadObservations(reader);
-        observations = std::move(read.values);
-        misread = std::move(read.firstMisread);
+        DataFileRead file = readDataFile(dataFile);
+        dataPath = std::move(file.resolvedName);
+        observations = std::move(file.read.values);
+        misread = std::move(file.read.firstMisread);
         if (misread)
             err << program
                 << describeMisreading(translate("warning: %1: line %2: %3 was read as %4, since %5 "
