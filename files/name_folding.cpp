@@ -1,5 +1,6 @@
 #include "files/name_folding.h"
 
+#include "files/random_text.h"
 #include "files/unfinished_file.h"
 
 #include <unicode/unorm2.h>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,13 +41,7 @@ std::u16string folded(const std::string& name)
 
 std::string probeSuffix()
 {
-    static constexpr char digits[] = "0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof digits - 2);
-    std::string suffix = ".probe-";
-    for (int i = 0; i < 8; ++i)
-        suffix += digits[pick(generator)];
-    return suffix;
+    return ".probe-" + randomText(8, "0123456789");
 }
 
 class Folder {

@@ -3,6 +3,7 @@
 #include "common/message_text.h"
 #include "files/output_file_error.h"
 #include "files/path_parts.h"
+#include "files/random_text.h"
 #include "files/unfinished_file.h"
 #include "files/write_whole.h"
 
@@ -11,7 +12,6 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,15 +27,7 @@ constexpr std::size_t addedLength = 10;
 
 std::string randomSuffix()
 {
-    static constexpr char letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // Pictures and the report may be made on several threads at once.
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string suffix(addedLength - 2, ' ');
-    for (char& c : suffix)
-        c = letters[pick(generator)];
-    return suffix;
+    return randomText(addedLength - 2, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
 }
 
 // The first `keep` bytes of a name, never cut inside a UTF-8 sequence (a file system that
