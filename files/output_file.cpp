@@ -47,6 +47,12 @@ std::size_t nameLimit(int folder) noexcept
     return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
+// The name under which /proc shows the file open on `fd`.
+std::string procName(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 // Errors of a folder that takes no new file, where an existing file may still be written.
 bool noNewFileAllowed(int error) noexcept
 {
@@ -113,6 +119,44 @@ void OutputFile::openFolder()
 // Returns 0, or the system's error for the last name tried (EEXIST when every name was taken).
 int OutputFile::createTemporary()
 {
+    if (createNameless())
+        return 0;
+    return nameHidden([this](const char* name) {
+        // O_EXCL: never a file that another program has made, nor a link planted there.
+        fd_ = ::openat(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd_ >= 0 ? 0 : errno;
+    });
+}
+
+// A file without a name in the folder, which a SIGKILL cannot leave behind; false where the
+// file system makes none, or where /proc, through which it is linked once complete, is
+// missing.
+bool OutputFile::createNameless()
+{
+    // Recorded all the same, so that a signal handler that has begun stops it.
+    const int slot = unfinished::begin(folder_, "");
+    if (slot < 0 && unfinished::stopping())
+        unfinished::awaitTheEnd();
+    const int fd = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::access(procName(fd).c_str(), F_OK) == 0) {
+        fd_ = fd;
+        slot_ = slot;
+        nameless_ = true;
+        if (!unfinished::created(slot))
+            unfinished::awaitTheEnd(); // the handler ends the program; the file goes with it
+        return true;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    unfinished::end(slot);
+    return false;
+}
+
+// Gives the temporary file a hidden name beside the target's by `make` (0 or the system's
+// error), recorded for a signal handler before the name exists. Returns 0, or the error for
+// the last name tried (EEXIST when every name was taken).
+int OutputFile::nameHidden(const std::function<int(const char*)>& make)
+{
     // The hidden name fits wherever the target's name fits: it is shortened when the folder
     // would not take it whole.
     std::size_t keep = std::min(name_.size(), nameLimit(folder_) - std::min(nameLimit(folder_), addedLength));
@@ -124,9 +168,8 @@ int OutputFile::createTemporary()
         const int slot = unfinished::begin(folder_, name.c_str());
         if (slot < 0 && unfinished::stopping())
             unfinished::awaitTheEnd();
-        // O_EXCL: never a file that another program has made, nor a link planted there.
-        fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
+        error = make(name.c_str());
+        if (error == 0) {
             temporary_ = name;
             slot_ = slot;
             if (!unfinished::created(slot)) {
@@ -136,7 +179,6 @@ int OutputFile::createTemporary()
             }
             return 0;
         }
-        error = errno;
         unfinished::end(slot);
         if (error == EEXIST)
             continue;
@@ -147,6 +189,22 @@ int OutputFile::createTemporary()
         return error;
     }
     return error;
+}
+
+// The complete nameless file gets its hidden name, for the rename that follows at once.
+void OutputFile::linkHidden()
+{
+    unfinished::end(slot_);
+    slot_ = -1;
+    const std::string from = procName(fd_);
+    const int error = nameHidden([&](const char* name) {
+        return ::linkat(AT_FDCWD, from.c_str(), folder_, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    });
+    if (error == EEXIST)
+        throw OutputFileError(translate("no unused name for a temporary file in its folder"));
+    if (error != 0)
+        throw OutputFileError(std::strerror(error));
+    nameless_ = false;
 }
 
 void OutputFile::copyPermissions()
@@ -206,12 +264,14 @@ void OutputFile::publish()
         publishInPlace();
         return;
     }
-    if (temporary_.empty()) {
+    if (temporary_.empty() && !nameless_) {
         published_ = fd_ >= 0;
         return;
     }
     if (::fsync(fd_) != 0)
         throw OutputFileError(std::strerror(errno));
+    if (nameless_)
+        linkHidden();
     if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
         if (unfinished::stopping())
             unfinished::awaitTheEnd(); // the handler removed the file first
@@ -288,6 +348,12 @@ void OutputFile::discard() noexcept
     if (!temporary_.empty()) {
         ::unlinkat(folder_, temporary_.c_str(), 0);
         temporary_.clear();
+        unfinished::end(slot_);
+        slot_ = -1;
+    }
+    if (nameless_) {
+        // Closed above, the file is gone.
+        nameless_ = false;
         unfinished::end(slot_);
         slot_ = -1;
     }

@@ -2,6 +2,7 @@
 
 #include "files/output_target.h"
 
+#include <functional>
 #include <string>
 
 namespace Korvane {
@@ -9,7 +10,10 @@ namespace Korvane {
 // A file being written for a path, so that nothing at the path is lost until the new file
 // is complete. A regular file, or a path where none exists, is written as a new temporary
 // file in the same folder, which publish() renames over the path in one step; until then
-// an existing file is untouched, and a file that is never published is removed. The
+// an existing file is untouched, and a file that is never published is removed. Where the
+// folder's file system can, the temporary file has no name (O_TMPFILE) until publish()
+// links it to its hidden name just before the rename, so that a process killed by SIGKILL
+// leaves nothing; elsewhere it has the hidden name from the start. The
 // temporary file is made, renamed and removed through a descriptor of the folder, so a
 // folder renamed meanwhile keeps nothing behind. The new file keeps the permission bits of
 // the file it replaces; a new one gets 0666 less the umask. An existing file whose folder
@@ -51,6 +55,9 @@ public:
 private:
     void openFolder();
     int createTemporary();
+    bool createNameless();
+    int nameHidden(const std::function<int(const char*)>& make);
+    void linkHidden();
     void keepInMemory();
     void copyPermissions();
     void publishInPlace();
@@ -58,7 +65,8 @@ private:
     OutputTarget target_;
     int folder_ = -1;       // the target's folder, while a file is made or renamed there
     std::string name_;      // the target's name in its folder
-    std::string temporary_; // in the folder; empty when written in place or published
+    std::string temporary_; // in the folder; empty when nameless, written in place or published
+    bool nameless_ = false; // the temporary file has no name yet
     int slot_ = -1;         // where a signal handler finds the temporary file
     int fd_ = -1;
     int overwritten_ = -1;  // the file that publish() writes the bytes held in memory over

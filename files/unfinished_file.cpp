@@ -173,9 +173,11 @@ Outcome removeFromSignalHandler() noexcept
             const Step step = stepOf(slot.state.load());
             return step == claimed || step == creating;
         }, 5);
-        // Fails only when the rename has just happened.
+        // Fails only when the rename has just happened. A file without a name goes with
+        // the process.
         const Step step = stepOf(slot.state.load());
-        if ((step == active || step == creating) && ::unlinkat(slot.folder, slot.name, 0) == 0)
+        if ((step == active || step == creating) &&
+            (slot.name[0] == '\0' || ::unlinkat(slot.folder, slot.name, 0) == 0))
             removed = true;
     }
     waitWhile([] {

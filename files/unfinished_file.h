@@ -12,6 +12,8 @@ namespace Korvane::unfinished {
 // that moment, so that no temporary file made afterwards survives the signal. An entry
 // names its file by the descriptor of its folder, which stays open while the entry is
 // recorded, and a name in it, so that a folder renamed meanwhile keeps nothing behind.
+// An empty name records a file that has no name yet (made with O_TMPFILE): there is nothing
+// to remove, as it goes with the process, but it is an unfinished file all the same.
 
 // Records the temporary file `name` in the folder open on `folder` and returns its slot;
 // -1 when the name is too long or every slot is taken (then the file is not recorded), and

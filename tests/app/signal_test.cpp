@@ -4,6 +4,7 @@
 #include "app/my_form.h"
 #include "files/fatal_signals.h"
 #include "scripted_dialogs.h"
+#include "tests/support/test_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +54,8 @@ int playUser(int argc, char** argv, int signo)
     const QString folder = QFileInfo(QString::fromLocal8Bit(argv[2])).path();
     std::thread sender([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!hasHiddenFile(folder) && std::chrono::steady_clock::now() < deadline)
+        while (!testing::writesTemporaryFile(::getpid(), folder.toStdString()) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(::getpid(), signo);
     });

@@ -525,7 +525,7 @@ TEST(KorvaneBatchFiles, SigtermDuringARunLeavesTheEarlierReportAsItWas)
     ASSERT_GT(pid, 0);
     // The temporary report exists once the data are read; then the run is in the middle.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (hiddenFiles(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+    while (!testing::writesTemporaryFile(pid, dir.path()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -571,7 +571,7 @@ TEST(KorvaneBatchFiles, EveryFatalSignalLeavesTheEarlierReportAsItWas)
         const pid_t pid = testing::startBatch(quoted(data) + " " + quoted(report), log, "ulimit -c 0;");
         ASSERT_GT(pid, 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (hiddenFiles(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+        while (!testing::writesTemporaryFile(pid, dir.path()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(pid, c.signo);
         int status = 0;

@@ -40,6 +40,16 @@ std::set<std::string> namesIn(const TempDir& dir)
     return names;
 }
 
+// Whether the folder's file system makes files without a name (O_TMPFILE).
+bool takesNamelessFiles(const TempDir& dir)
+{
+    const int fd = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 mode_t permissions(const std::string& path)
 {
     struct stat status {};
@@ -57,7 +67,8 @@ TEST(OutputFile, ReplacesAnExistingFileWholeOnlyWhenPublished)
         OutputFile file(path);
         put(file, "new\n");
         EXPECT_EQ(readBytes(path), "the old report, longer than the new\n");
-        EXPECT_EQ(namesIn(dir).size(), 2u); // the temporary file beside it
+        // The new file has no name yet, or a hidden one beside the old.
+        EXPECT_EQ(namesIn(dir).size(), takesNamelessFiles(dir) ? 1u : 2u);
         file.publish();
         EXPECT_EQ(readBytes(path), "new\n");
         put(file, "appended\n");
@@ -137,6 +148,45 @@ TEST(OutputFile, AFileMadeAfterASignalWasTakenIsRemovedAtOnce)
     EXPECT_TRUE(namesIn(dir).empty());
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+}
+
+TEST(OutputFile, SigkillLeavesNothingWhereTheFolderTakesNamelessFiles)
+{
+    TempDir dir;
+    if (!takesNamelessFiles(dir))
+        GTEST_SKIP() << "the temporary folder's file system makes no file without a name";
+    writeBytes(dir.file("r.txt"), "old\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // Killed while writing the file, and again while writing a second one after publishing
+    // the first, which then stays.
+    for (const bool afterPublishing : {false, true}) {
+        SCOPED_TRACE(afterPublishing ? "after publishing one file" : "while writing");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OutputFile file(dir.file(afterPublishing ? "s.txt" : "r.txt"));
+            put(file, "new\n");
+            if (afterPublishing) {
+                file.publish();
+                OutputFile next(dir.file("r.txt"));
+                put(next, "newer\n");
+                [[maybe_unused]] const auto said = ::write(ready[1], "x", 1);
+                ::pause();
+            }
+            [[maybe_unused]] const auto said = ::write(ready[1], "x", 1);
+            ::pause();
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(readBytes(dir.file("r.txt")), "old\n");
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"r.txt", "s.txt"}));
+    EXPECT_EQ(readBytes(dir.file("s.txt")), "new\n");
 }
 
 TEST(OutputFile, TheTemporaryFileStaysInTheFolderItWasMadeIn)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace Korvane::testing {
@@ -44,6 +45,24 @@ inline std::vector<std::string> hiddenFiles(const std::filesystem::path& folder)
         if (entry.path().filename().string().starts_with('.'))
             names.push_back(entry.path().filename().string());
     return names;
+}
+
+// Whether the process `pid` is writing a temporary file in `folder`: one of a hidden name
+// there, or one without a name (O_TMPFILE) that it holds open, which /proc shows as
+// "FOLDER/#INODE (deleted)".
+inline bool writesTemporaryFile(pid_t pid, const std::filesystem::path& folder)
+{
+    if (!hiddenFiles(folder).empty())
+        return true;
+    std::error_code error;
+    const std::string nameless = std::filesystem::canonical(folder, error).string() + "/#";
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().starts_with(nameless))
+            return true;
+    }
+    return false;
 }
 
 inline void writeBytes(const std::string& path, std::string_view bytes)
