@@ -64,8 +64,8 @@ double RNP2to191::gamma(double a, double b)
 {
     // Only these two comparisons: a NaN shape or scale passes them.
     if (a <= 0.0 || b <= 0.0)
-        throw std::runtime_error("Invalid parameter value error...a = " + shownValue(a) + "   b = "
-                                 + shownValue(b));
+        throw std::runtime_error("Invalid parameter value error...a = " + shownValue(a) +
+                                 "   b = " + shownValue(b));
 
     if (a > 1.0) return gammaGKM1(*this, a, b);
     // Tested as "not below 1" so that a NaN shape takes the exponential draw and does
