@@ -192,6 +192,23 @@ TEST(KorvaneBatchPictures, NothingThePicturesDoCostsTheReport)
     }
 }
 
+TEST(KorvaneBatchPictures, AStillLimitThatIsNoWholeNumberOfMillisecondsIsRefused)
+{
+    // Refused before anything is made, rather than read as some other limit.
+    for (const std::string value : {"", "abc", "0", "-5", "500ms", "1e3", "10001", "99999999999999999999"}) {
+        SCOPED_TRACE(value);
+        TempDir dir;
+        const Outcome run = testing::runShell(
+            "cd " + quoted(dir.path().string()) + " && KORVANE_PAINT_STILL_LIMIT_MS=" + quoted(value) +
+            " LC_ALL=C.UTF-8 " + quoted(builtBatch) + " --mu-picture m.png " + quoted(exampleFile) + " r.txt 2>&1");
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_EQ(run.output, "korvane-batch: KORVANE_PAINT_STILL_LIMIT_MS needs a whole number of milliseconds "
+                              "from 1 to 10000, not \"" + value + "\"\n");
+        EXPECT_FALSE(fs::exists(dir.file("r.txt")));
+        EXPECT_FALSE(fs::exists(dir.file("m.png")));
+    }
+}
+
 // A library under the name of Qt's core in the working folder is never loaded. It is a live
 // one: where the loader is told to look in the working folder, its code runs and the picture
 // is still saved.
