@@ -66,9 +66,9 @@ TEST(KorvaneBatchLanguage, FailuresSpeakTheLanguageAndEndAsInEnglish)
          "missing.txt: 開けない: "},
         {"--chains 0 " + quoted(exampleFile) + " " + quoted(report), 2,
          "--chains needs a whole number from 1 to 64, not \"0\"\n\nUsage: korvane-batch",
-         "--chains には \"0\" ではなく 1 から 64 までの整数が必要\n\n使い方: korvane-batch"},
+         "--chains の値 \"0\" が正しくない: 1 から 64 までの整数で指定する\n\n使い方: korvane-batch"},
         {"--mu-picture '' " + quoted(exampleFile) + " " + quoted(report), 2,
-         "--mu-picture needs a file name, not an empty text", "--mu-picture には空の文字列ではなくファイル名が必要"},
+         "--mu-picture needs a file name, not an empty text", "--mu-picture のファイル名が空である"},
     };
     for (const Case& c : cases) {
         const testing::Outcome english = runIn("LC_ALL=C", c.arguments);
@@ -124,7 +124,7 @@ TEST(KorvaneBatchLanguage, LanguageIsChosenAsGettextChoosesIt)
     for (const Case& c : cases) {
         const testing::Outcome run = runIn(c.settings, "--chains x a b");
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output.find("--chains には") != std::string::npos, c.japanese) << c.settings << run.output;
+        EXPECT_EQ(run.output.find("--chains の値") != std::string::npos, c.japanese) << c.settings << run.output;
     }
 }
 
