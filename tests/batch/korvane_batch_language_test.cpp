@@ -94,7 +94,7 @@ TEST(KorvaneBatchLanguage, HelpIsTranslatedWhole)
     EXPECT_TRUE(english.output.starts_with("Usage: korvane-batch [OPTIONS]")) << english.output;
     EXPECT_TRUE(japanese.output.starts_with("使い方: korvane-batch")) << japanese.output;
     // Every option is there, each with a translated description.
-    for (const char* option : {"--mu-picture FILE    mu のグラフ", "--chains K           本実行の回数",
+    for (const char* option : {"--mu-picture FILE    mu のグラフ", "--chains K           K 本のチェーン",
                                "--                   オプションの終わり"})
         EXPECT_NE(japanese.output.find(option), std::string::npos) << option;
     EXPECT_EQ(japanese.output.find("also save"), std::string::npos) << japanese.output;
