@@ -72,14 +72,13 @@ private slots:
         };
         const Case cases[] = {
             {bad, report,
-             QStringLiteral("データファイルを読み込めません:\n") + bad +
-                 QStringLiteral(": 3 行目: \"12a.5\" は数値ではありません")},
+             QStringLiteral("データファイルを読み込めません。\n") + bad +
+                 QStringLiteral(": 3 行目: \"12a.5\" は数値ではありません。")},
             {equal, report,
-             equal + QStringLiteral(" のデータは分析できません:\nすべての観測値が同じ値です")},
+             equal + QStringLiteral(" のデータは分析できません。\nすべての観測値が同じ値です。")},
             {data, data,
-             QStringLiteral("何も書き込んでいません: レポートファイル ") + data +
-                 QStringLiteral(" はデータファイル ") + data +
-                 QStringLiteral(" と同じファイルです。\n別のレポートファイルを選んでください。")},
+             QStringLiteral("レポートファイル ") + data + QStringLiteral(" はデータファイル ") + data +
+                 QStringLiteral(" と同じファイルです。\n何も書き込んでいません。別のレポートファイルを選んでください。")},
         };
         for (const Case& c : cases) {
             QCOMPARE(refusalsOf(c.data, c.report), QStringList{c.refusal});

@@ -66,9 +66,9 @@ TEST(KorvaneBatchLanguage, FailuresSpeakTheLanguageAndEndAsInEnglish)
          "missing.txt: 開けない: "},
         {"--chains 0 " + quoted(exampleFile) + " " + quoted(report), 2,
          "--chains needs a whole number from 1 to 64, not \"0\"\n\nUsage: korvane-batch",
-         "--chains には \"0\" ではなく 1 から 64 までの整数が必要\n\n使い方: korvane-batch"},
+         "--chains の値 \"0\" が正しくない: 1 から 64 までの整数で指定する\n\n使い方: korvane-batch"},
         {"--mu-picture '' " + quoted(exampleFile) + " " + quoted(report), 2,
-         "--mu-picture needs a file name, not an empty text", "--mu-picture には空の文字列ではなくファイル名が必要"},
+         "--mu-picture needs a file name, not an empty text", "--mu-picture のファイル名が空である"},
     };
     for (const Case& c : cases) {
         const testing::Outcome english = runIn("LC_ALL=C", c.arguments);
@@ -94,7 +94,7 @@ TEST(KorvaneBatchLanguage, HelpIsTranslatedWhole)
     EXPECT_TRUE(english.output.starts_with("Usage: korvane-batch [OPTIONS]")) << english.output;
     EXPECT_TRUE(japanese.output.starts_with("使い方: korvane-batch")) << japanese.output;
     // Every option is there, each with a translated description.
-    for (const char* option : {"--mu-picture FILE    mu のグラフ", "--chains K           本実行の回数",
+    for (const char* option : {"--mu-picture FILE    mu のグラフ", "--chains K           K 本のチェーン",
                                "--                   オプションの終わり"})
         EXPECT_NE(japanese.output.find(option), std::string::npos) << option;
     EXPECT_EQ(japanese.output.find("also save"), std::string::npos) << japanese.output;
@@ -124,7 +124,7 @@ TEST(KorvaneBatchLanguage, LanguageIsChosenAsGettextChoosesIt)
     for (const Case& c : cases) {
         const testing::Outcome run = runIn(c.settings, "--chains x a b");
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output.find("--chains には") != std::string::npos, c.japanese) << c.settings << run.output;
+        EXPECT_EQ(run.output.find("--chains の値") != std::string::npos, c.japanese) << c.settings << run.output;
     }
 }
 
