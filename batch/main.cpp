@@ -21,7 +21,7 @@
 #include <vector>
 
 #ifdef KORVANE_BATCH_WITH_PICTURES
-#include "batch/picture_process.h"
+#include "batch/paint_process.h"
 #endif
 
 namespace {
@@ -72,10 +72,12 @@ try {
 
     PictureSaver savePicture;
 #ifdef KORVANE_BATCH_WITH_PICTURES
-    // Forked first, while this process has one thread; Qt starts there while the analysis runs.
-    std::optional<PictureProcess> pictures;
+    // Started first, so that Qt starts there while the analysis runs.
+    std::optional<PaintProcess> pictures;
     if (!command.options.muPicture.empty() || !command.options.sgmPicture.empty()) {
-        pictures.emplace(command.options, argv[0]);
+        std::string problem;
+        const std::string program = paintProgramBesideThis(problem);
+        pictures.emplace(program, problem, command.options);
         savePicture = [&pictures](const Korvane::GraphKind& kind, const Korvane::GraphPlot& plot,
                                   const std::string& path, int width, int height) {
             pictures->save(kind, plot, path, width, height);
