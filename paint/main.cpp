@@ -113,8 +113,7 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 // _Exit.
 void startQt(char* program)
 {
-    const std::string font = findFontFile(pictureFontFamilies());
-    if (font.empty() || !offerOnlyFontFile(font))
+    if (offerOnlyPictureFont(pictureFontFamilies()).empty())
         noFont();
     const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
     QCoreApplication::setLibraryPaths({});
