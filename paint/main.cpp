@@ -236,7 +236,8 @@ int main(int argc, char** argv)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const std::optional<Order> order = readOrder(argc, argv);
     if (!order || ::getppid() != order->parent) {
-        std::fputs("korvane-paint paints the pictures of korvane-batch and is started by it alone\n", stderr);
+        startMessageLanguage();
+        std::fputs(translate("korvane-paint: it paints the pictures of korvane-batch, which alone starts it\n"), stderr);
         return 2;
     }
     const int listening = listenOn(order->channel);
