@@ -21,10 +21,7 @@
 #include <vector>
 
 #ifdef KORVANE_BATCH_WITH_PICTURES
-#include "batch/picture_process.h"
-
-#include <charconv>
-#include <cstdlib>
+#include "batch/paint_process.h"
 #endif
 
 namespace {
@@ -47,32 +44,6 @@ void handleFatalSignals(const std::string& reportFile)
     Korvane::nameReportForSignals(reportFile);
 }
 
-#ifdef KORVANE_BATCH_WITH_PICTURES
-// The painting's watchdog waits KORVANE_PAINT_STILL_LIMIT_MS milliseconds where it is set,
-// so that a test of a hang need not wait out the limit a user gets. Nullopt, with the
-// message said, for a value that is not a whole number of milliseconds up to the default.
-std::optional<Korvane::batch::PaintLimits> paintLimits()
-{
-    Korvane::batch::PaintLimits limits;
-    const char* text = std::getenv("KORVANE_PAINT_STILL_LIMIT_MS");
-    if (text == nullptr)
-        return limits;
-    const std::string_view digits(text);
-    long long milliseconds = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
-    if (error != std::errc() || end != digits.data() + digits.size() || milliseconds < 1 ||
-        milliseconds > limits.still.count()) {
-        std::cerr << Korvane::fillMessage(
-                         Korvane::translate("korvane-batch: KORVANE_PAINT_STILL_LIMIT_MS needs a whole "
-                                            "number of milliseconds from 1 to %1, not \"%2\""),
-                         {std::to_string(limits.still.count()), Korvane::safeText(digits)})
-                  << '\n';
-        return std::nullopt;
-    }
-    limits.still = std::chrono::milliseconds(milliseconds);
-    return limits;
-}
-#endif
 
 } // namespace
 
@@ -102,13 +73,12 @@ try {
 
     PictureSaver savePicture;
 #ifdef KORVANE_BATCH_WITH_PICTURES
-    // Forked first, while this process has one thread; Qt starts there while the analysis runs.
-    std::optional<PictureProcess> pictures;
+    // Started first, so that Qt starts there while the analysis runs.
+    std::optional<PaintProcess> pictures;
     if (!command.options.muPicture.empty() || !command.options.sgmPicture.empty()) {
-        const std::optional<PaintLimits> limits = paintLimits();
-        if (!limits)
-            return 2;
-        pictures.emplace(command.options, argv[0], *limits);
+        std::string problem;
+        const std::string program = paintProgramBesideThis(problem);
+        pictures.emplace(program, problem, command.options);
         savePicture = [&pictures](const Korvane::GraphKind& kind, const Korvane::GraphPlot& plot,
                                   const std::string& path, int width, int height) {
             pictures->save(kind, plot, path, width, height);

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* domain = "korvane";
 
+} // namespace
+
 std::filesystem::path catalogueFolder()
 {
     namespace fs = std::filesystem;
@@ -28,15 +30,17 @@ std::filesystem::path catalogueFolder()
     return above / "share" / "locale";
 }
 
-} // namespace
-
 void startMessageLanguage()
+{
+    startMessageLanguage(catalogueFolder());
+}
+
+void startMessageLanguage(const std::filesystem::path& folder)
 {
     const char* numeric = setlocale(LC_NUMERIC, nullptr);
     const std::string keptNumeric = numeric ? numeric : "C";
     setlocale(LC_ALL, "");
     setlocale(LC_NUMERIC, keptNumeric.c_str());
-    const std::filesystem::path folder = catalogueFolder();
     // Where the program cannot be found, the system's own catalogue folder is used.
     if (!folder.empty())
         bindtextdomain(domain, folder.c_str());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <string>
 
 namespace Korvane {
@@ -10,6 +12,14 @@ namespace Korvane {
 // from the program. Never the working folder or a folder the environment names. Numbers
 // are left as they were read before: the C library's LC_NUMERIC is not changed here.
 void startMessageLanguage();
+
+// The same, with the catalogues in `folder`: for a helper program that speaks as the program
+// that started it, whose catalogueFolder() it is given.
+void startMessageLanguage(const std::filesystem::path& folder);
+
+// Where this program's catalogues are: beside it in the build folder, in share/locale once
+// installed; empty where the program cannot be found.
+std::filesystem::path catalogueFolder();
 
 // The language of the catalogue in use, as its header names it ("ja"); empty for English,
 // the language of the program's own texts.

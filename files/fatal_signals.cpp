@@ -6,10 +6,12 @@
 #include "files/unfinished_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Korvane {
@@ -66,6 +68,19 @@ int firstRealTime = 0;
 char reportNames[2][PATH_MAX * 4 + 1];
 std::atomic<int> currentName{-1};
 std::mutex naming;
+
+std::atomic<pid_t> childToEnd{0};
+
+// Kills the child, stopped or not, and waits until it is gone.
+void endChild() noexcept
+{
+    const pid_t child = childToEnd.exchange(0);
+    if (child <= 0)
+        return;
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
 
 void say(const char* text, std::size_t length) noexcept
 {
@@ -159,6 +174,7 @@ void onFatalSignal(int signo)
             ::pause();
     }
     const unfinished::Outcome outcome = unfinished::removeFromSignalHandler();
+    endChild();
     if (newLineFirst)
         say("\n");
     const char* const* texts = isCrash(signo) ? crashMessages : stopMessages;
@@ -196,6 +212,17 @@ void nameReportForSignals(std::string_view path)
     std::memcpy(reportNames[next], shown.data(), length);
     reportNames[next][length] = '\0';
     currentName.store(next);
+}
+
+void endChildOnFatalSignals(pid_t child)
+{
+    childToEnd.store(child);
+}
+
+bool forgetChildOnFatalSignals(pid_t child)
+{
+    pid_t expected = child;
+    return childToEnd.compare_exchange_strong(expected, 0);
 }
 
 void installFatalSignalHandlers(const char* program, bool progressOnTerminal)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string_view>
 
 namespace Korvane {
@@ -18,5 +20,12 @@ void installFatalSignalHandlers(const char* program, bool progressOnTerminal);
 
 // The report the message names, shown as safe text; may be called again for a later one.
 void nameReportForSignals(std::string_view path);
+
+// A child process that the handlers kill (SIGKILL, which reaches a stopped one too) and wait
+// for before the program ends, so that it never outlives the program: one at a time.
+void endChildOnFatalSignals(pid_t child);
+// Takes the child back; false when a handler has already taken it to kill, and will end the
+// program.
+bool forgetChildOnFatalSignals(pid_t child);
 
 } // namespace Korvane

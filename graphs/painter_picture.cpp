@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
 #include <vector>
 
 namespace Korvane {
@@ -29,14 +30,20 @@ QPen toQPen(const Pen& pen)
     return QPen(toQColor(pen.color), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
-// The asked family first, then the same Gothic under its other names and the Japanese
-// Gothics that free systems ship, so that the texts keep their shape where the first is missing.
+// After the asked family: the same Gothic under its other name and the Japanese Gothics
+// that free systems ship, so that the texts keep their shape where the first is missing.
+constexpr const char* alternativeFamilies[] = {"MS Gothic", "IPAGothic", "IPAexGothic",
+                                               "Noto Sans CJK JP", "Noto Sans Mono CJK JP"};
+// The family of every picture's texts.
+constexpr const char* pictureFamily = "ＭＳ ゴシック";
+
 QFont toQFont(const FontSpec& asked)
 {
+    QStringList families{toQString(asked.family)};
+    for (const char* family : alternativeFamilies)
+        families.append(QString::fromUtf8(family));
     QFont font;
-    font.setFamilies({toQString(asked.family), QStringLiteral("MS Gothic"),
-                      QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
-                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans Mono CJK JP")});
+    font.setFamilies(families);
     font.setPixelSize(asked.emPixels > 0 ? asked.emPixels : 1);
     return font;
 }
@@ -50,16 +57,23 @@ QFontMetricsF bitmapMetrics(const QFont& font)
 
 } // namespace
 
+std::vector<std::string> pictureFontFamilies()
+{
+    std::vector<std::string> families{pictureFamily};
+    families.insert(families.end(), std::begin(alternativeFamilies), std::end(alternativeFamilies));
+    return families;
+}
+
 void preparePictureFonts()
 {
-    const QFont font = toQFont(FontSpec{"ＭＳ ゴシック", 23});
+    const QFont font = toQFont(FontSpec{pictureFamily, 23});
     bitmapMetrics(font).horizontalAdvance(QStringLiteral("Mod(mu) = 0.123456789"));
 }
 
 bool pictureFontLoads()
 {
     // Without a file Qt draws every glyph as a box, from a font with no tables.
-    const QRawFont raw = QRawFont::fromFont(toQFont(FontSpec{"ＭＳ ゴシック", 23}));
+    const QRawFont raw = QRawFont::fromFont(toQFont(FontSpec{pictureFamily, 23}));
     if (!raw.isValid() || raw.fontTable("cmap").isEmpty())
         return false;
     const QList<quint32> glyphs =

@@ -2,6 +2,9 @@
 
 #include "graphs/picture.h"
 
+#include <string>
+#include <vector>
+
 class QPainter;
 
 namespace Korvane {
@@ -29,6 +32,9 @@ private:
     int width_;
     int height_;
 };
+
+// The families that pictures' texts are drawn in, the first one found of them.
+std::vector<std::string> pictureFontFamilies();
 
 // Finds the fonts that pictures use, so that the first picture does not wait for the font
 // database; needs a QGuiApplication.

@@ -66,7 +66,7 @@ private:
 
 } // namespace
 
-void writePictureFile(const std::string& path, const std::function<bool(QIODevice&)>& render)
+void savePicture(const std::string& path, const std::function<bool(QIODevice&)>& render)
 {
     try {
         // The name reaches the system as the bytes given; a temporary file beside it

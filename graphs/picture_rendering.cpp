@@ -121,7 +121,7 @@ QByteArray encodePicture(PictureFormat format, int width, int height, const Pain
 void savePicture(const std::string& path, PictureFormat format, int width, int height,
                  const PaintPicture& paint)
 {
-    writePictureFile(path, [&](QIODevice& device) {
+    savePicture(path, [&](QIODevice& device) {
         renderPicture(device, format, width, height, paint);
         return true;
     });

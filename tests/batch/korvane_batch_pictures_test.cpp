@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,7 +32,7 @@ using testing::TempDir;
 
 const std::string exampleFile = std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt";
 const std::string builtBatch = std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch";
-const std::string builtModule = std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch-pictures.so";
+const std::string builtPainter = std::string(KORVANE_BINARY_DIR) + "/batch/korvane-paint";
 
 // The pinned report of the example file, for its copy at `data`.
 std::string pinnedReport(const fs::path& data)
@@ -42,13 +43,14 @@ std::string pinnedReport(const fs::path& data)
     return expected;
 }
 
-// A copy of the program with a copy of its module beside it, which `damage` may change.
-std::string programWithModule(const fs::path& folder, const std::function<void(const fs::path&)>& damage)
+// A copy of the program with a copy of its painting program beside it, which `damage` may
+// change or remove.
+std::string programWithPainter(const fs::path& folder, const std::function<void(const fs::path&)>& damage)
 {
     fs::create_directory(folder);
     fs::copy_file(builtBatch, folder / "korvane-batch");
-    fs::copy_file(builtModule, folder / "korvane-batch-pictures.so");
-    damage(folder / "korvane-batch-pictures.so");
+    fs::copy_file(builtPainter, folder / "korvane-paint");
+    damage(folder / "korvane-paint");
     return (folder / "korvane-batch").string();
 }
 
@@ -91,33 +93,36 @@ TEST(KorvaneBatchPictures, NothingThePicturesDoCostsTheReport)
     struct Case {
         const char* name;
         std::string before; // shell words before the program
-        std::function<void(const fs::path&)> damage; // of a copy of the module, when set
+        std::function<void(const fs::path&)> damage; // of a copy of the painting program, when set
         int signal = 0;      // sent to the painting process once it runs
         std::string message; // in "Cannot write the picture m.png: …"; empty: it may be saved
         std::string size = "1000x600";
     };
-    const auto cut = [](const fs::path& module) { fs::resize_file(module, fs::file_size(module) / 2); };
-    const auto otherMachine = [](const fs::path& module) { overwrite(module, 18, std::string("\xB7\x00", 2)); };
-    const auto otherClass = [](const fs::path& module) { overwrite(module, 4, "\x01"); };
-    const auto brokenCode = [](const fs::path& module) {
-        const auto [offset, size] = section(module, ".text");
+    const auto missing = [](const fs::path& painter) { fs::remove(painter); };
+    const auto notExecutable = [](const fs::path& painter) {
+        fs::permissions(painter, fs::perms::owner_read | fs::perms::owner_write);
+    };
+    const auto cut = [](const fs::path& painter) { fs::resize_file(painter, fs::file_size(painter) / 2); };
+    const auto otherMachine = [](const fs::path& painter) { overwrite(painter, 18, std::string("\xB7\x00", 2)); };
+    const auto brokenCode = [](const fs::path& painter) {
+        const auto [offset, size] = section(painter, ".text");
         ASSERT_GT(size, 0u);
-        overwrite(module, offset, std::string(size, '\xCC')); // int3: a trap wherever it runs
+        overwrite(painter, offset, std::string(size, '\xCC')); // int3: a trap wherever it runs
     };
     const std::string emptyFonts = "FONTCONFIG_FILE=$PWD/fonts.conf ";
     const Case cases[] = {
-        {"module cut short", "", cut, 0, "cannot be loaded: it is cut short"},
-        {"module for another machine", "", otherMachine, 0, "cannot be loaded: it is built for another kind of machine"},
-        {"module of another class", "", otherClass, 0, "cannot be loaded: it is built for another kind of machine"},
-        {"module whose code traps", "", brokenCode, 0, "Qt could not start: the painting process ended with SIGTRAP"},
+        {"painting program missing", "", missing, 0, "korvane/korvane-paint is missing"},
+        {"painting program not executable", "", notExecutable, 0, "/program/korvane-paint cannot be started: Permission denied"},
+        // The system's loader tells how far a file cut short gets.
+        {"painting program cut short", "", cut, 0, "Qt could not start: the painting process ended with SIG"},
+        {"painting program for another machine", "", otherMachine, 0, "cannot be started: Exec format error"},
+        {"painting program whose code traps", "", brokenCode, 0, "Qt could not start: the painting process ended with SIGTRAP"},
         {"stack of 64 KiB", "ulimit -s 64;", nullptr, 0, "Qt could not start: the painting process ended with SIGSEGV"},
         {"no font", "export " + emptyFonts + ";", nullptr, 0, "it cannot be drawn: no font could be loaded for its texts"},
         {"a picture too large for the memory", "ulimit -v 1000000;", nullptr, 0,
          "cannot make a picture of 20000 x 20000 pixels", "20000x20000"},
         {"painting killed (as by the kernel's OOM killer)", "", nullptr, SIGKILL,
          "the painting process ended with SIGKILL", "20000x20000"},
-        {"painting hangs", "export KORVANE_PAINT_STILL_LIMIT_MS=500;", nullptr, SIGSTOP,
-         "the painting process hung (it did nothing for 0.5 seconds) and was stopped", "20000x20000"},
         // Where these fail depends on the machine: whatever happens, the report is complete.
         {"5 descriptors", "ulimit -n 5;", nullptr, 0, ""},
         {"6 descriptors", "ulimit -n 6;", nullptr, 0, ""},
@@ -146,7 +151,7 @@ TEST(KorvaneBatchPictures, NothingThePicturesDoCostsTheReport)
         const fs::path data = dir.path() / "sample-data.txt";
         fs::copy_file(exampleFile, data);
         testing::writeBytes(dir.file("fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
-        const std::string program = c.damage ? programWithModule(dir.path() / "program", c.damage) : builtBatch;
+        const std::string program = c.damage ? programWithPainter(dir.path() / "program", c.damage) : builtBatch;
         // Descriptors that the test runner leaves open would count against the limits.
         const std::string command = "cd " + quoted(dir.path().string()) +
                                     " && exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && " + c.before +
@@ -192,20 +197,72 @@ TEST(KorvaneBatchPictures, NothingThePicturesDoCostsTheReport)
     }
 }
 
-TEST(KorvaneBatchPictures, AStillLimitThatIsNoWholeNumberOfMillisecondsIsRefused)
+// The state letter of a process in /proc, or 0 once it is gone; waits up to two seconds for
+// it to be gone (or only a zombie, where `zombieWillDo`).
+char stateOnceGone(pid_t pid, bool zombieWillDo)
 {
-    // Refused before anything is made, rather than read as some other limit.
-    for (const std::string value : {"", "abc", "0", "-5", "500ms", "1e3", "10001", "99999999999999999999"}) {
-        SCOPED_TRACE(value);
+    char state = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(stat, text))
+            return 0;
+        state = text[text.rfind(')') + 2];
+        if (zombieWillDo && state == 'Z')
+            return state;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return state;
+}
+
+// Whatever ends korvane-batch, its painting process ends with it, stopped or not.
+TEST(KorvaneBatchPictures, NoPaintingProcessOutlivesTheRun)
+{
+    struct Case {
+        int toPainter; // first, once it runs; 0: none
+        int toBatch;
+    };
+    const Case cases[] = {
+        {0, SIGTERM}, {SIGSTOP, SIGTERM}, {SIGSTOP, SIGINT}, {SIGSTOP, SIGHUP}, {0, SIGKILL}, {SIGSTOP, SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.toPainter != 0 ? c.toPainter : SIGCONT)) + " then " +
+                     sigabbrev_np(c.toBatch));
         TempDir dir;
-        const Outcome run = testing::runShell(
-            "cd " + quoted(dir.path().string()) + " && KORVANE_PAINT_STILL_LIMIT_MS=" + quoted(value) +
-            " LC_ALL=C.UTF-8 " + quoted(builtBatch) + " --mu-picture m.png " + quoted(exampleFile) + " r.txt 2>&1");
-        EXPECT_EQ(run.status, 2) << run.output;
-        EXPECT_EQ(run.output, "korvane-batch: KORVANE_PAINT_STILL_LIMIT_MS needs a whole number of milliseconds "
-                              "from 1 to 10000, not \"" + value + "\"\n");
-        EXPECT_FALSE(fs::exists(dir.file("r.txt")));
-        EXPECT_FALSE(fs::exists(dir.file("m.png")));
+        fs::copy_file(exampleFile, dir.path() / "d.txt");
+        const std::string picture = dir.file("m.png");
+        const std::string data = dir.file("d.txt");
+        const std::string report = dir.file("r.txt");
+        // A large picture, so that the run is still painting when the signals come.
+        const char* argv[] = {builtBatch.c_str(), "--quiet", "--picture-size", "20000x20000", "--mu-picture",
+                              picture.c_str(), data.c_str(), report.c_str(), nullptr};
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t batch = -1;
+        ASSERT_EQ(posix_spawn(&batch, argv[0], &quiet, nullptr, const_cast<char* const*>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&quiet);
+        const pid_t painter = firstChild(batch);
+        ASSERT_GT(painter, 0);
+        // Once it runs its own code: the name is the program's.
+        for (int i = 0; i < 500 && readBytes("/proc/" + std::to_string(painter) + "/comm") != "korvane-paint\n"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (c.toPainter != 0)
+            ::kill(painter, c.toPainter);
+        ::kill(batch, c.toBatch);
+        int status = 0;
+        ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == c.toBatch) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.toBatch))
+            << status;
+        // A process killed with korvane-batch is reaped by whichever process adopts it.
+        const char state = stateOnceGone(painter, c.toBatch == SIGKILL);
+        EXPECT_TRUE(state == 0 || (c.toBatch == SIGKILL && state == 'Z')) << "left in state " << state;
+        if (c.toBatch != SIGKILL) {
+            EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+        }
     }
 }
 

@@ -617,9 +617,9 @@ TEST(KorvaneBatch, PictureNameThatIsNoUtf8IsWrittenUnderItsOwnBytes)
     EXPECT_EQ(testing::readBytes(dir.file("p\xE9.bmp")).substr(0, 2), "BM");
 }
 
-// A program whose picture module is gone (a broken installation) still writes the report,
+// A program whose painting program is gone (a broken installation) still writes the report,
 // and says why the pictures are missing.
-TEST(KorvaneBatch, WithoutItsPictureModuleSaysWhyThePicturesAreMissing)
+TEST(KorvaneBatch, WithoutItsPaintingProgramSaysWhyThePicturesAreMissing)
 {
     TempDir dir;
     const std::string program = dir.file("korvane-batch");
@@ -629,7 +629,7 @@ TEST(KorvaneBatch, WithoutItsPictureModuleSaysWhyThePicturesAreMissing)
                                  " " + quoted(exampleFile) + " " + quoted(dir.file("r.txt")) + " 2>&1");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("Cannot write the picture " + dir.file("mu.bmp") +
-                              ": the picture module "),
+                              ": the painting program "),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("is missing"), std::string::npos) << run.output;
