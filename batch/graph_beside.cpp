@@ -17,12 +17,6 @@ namespace Korvane::batch {
 namespace {
 
 
-// The two graphs are drawn at the same time while the analysis sorts on a core of its own.
-unsigned threadsForEachGraph() noexcept
-{
-    return std::max(1u, (defaultGridThreads() - 1) / 2);
-}
-
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) noexcept
 {
     return a.size() == b.size() &&
@@ -41,9 +35,8 @@ GraphBeside::GraphBeside(const GraphKind& kind, std::string picturePath, int wid
 void GraphBeside::start(std::shared_ptr<const std::vector<double>> draws)
 {
     drawing_ = startBeside([this, draws = std::move(draws)] {
-        const unsigned threads = threadsForEachGraph();
-        std::vector<double> sorted = parallelSorted(*draws, threads);
-        GraphOutcome outcome = draw(sorted, threads);
+        std::vector<double> sorted = parallelSorted(*draws, 0);
+        GraphOutcome outcome = draw(sorted, 0);
         return Drawing{std::move(sorted), std::move(outcome)};
     });
 }
