@@ -4,7 +4,8 @@
 #include "common/message_text.h"
 #include "common/posterior_store.h"
 #include "common/message_text.h"
-#include "common/qsort.h"
+#include "common/parallel_sort.h"
+#include "common/scheduler.h"
 #include "sampler/mcmc.h"
 #include "sampler/metropolis_math.h"
 
@@ -292,8 +293,8 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     }
     report::writePosteriorMeans(fout, run.meanMu, run.meanSgm, run.rateMu, run.rateSgm);
 
-    cmmn::qSort(cmmn::smpl_mu, 0, cmmn::n_data - 1);
-    cmmn::qSort(cmmn::smpl_sgm, 0, cmmn::n_data - 1);
+    // Sorted once: the quantiles, the graphs and the summary all read the store.
+    parallelInvoke([] { sortDraws(cmmn::smpl_mu); }, [] { sortDraws(cmmn::smpl_sgm); });
 
     const auto writeQuantilesOf = [&fout](const char* parameter, const std::vector<double>& sorted) {
         report::writeQuantiles(fout, parameter, reportQuantile(sorted, 0.25),

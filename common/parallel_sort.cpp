@@ -1,5 +1,6 @@
 #include "common/parallel_sort.h"
 
+#include "common/qsort.h"
 #include "common/scheduler.h"
 
 #include <algorithm>
@@ -55,6 +56,20 @@ std::vector<double> parallelSorted(std::span<const double> values, unsigned thre
                   sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
     });
     return sorted;
+}
+
+void sortDraws(std::vector<double>& draws)
+{
+    bool negativeZero = false;
+    bool positiveZero = false;
+    for (const double v : draws) {
+        if (v == 0.0)
+            (std::signbit(v) ? negativeZero : positiveZero) = true;
+    }
+    if (negativeZero && positiveZero)
+        cmmn::qSort(draws, 0, static_cast<int>(draws.size()) - 1);
+    else
+        draws = parallelSorted(draws);
 }
 
 } // namespace Korvane
