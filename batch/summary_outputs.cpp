@@ -3,18 +3,15 @@
 #include "batch/saved_message.h"
 #include "summary/chains_summary.h"
 #include "summary/draws_csv.h"
-#include "summary/exact_posterior.h"
 #include "summary/summary_json.h"
 #include "summary/summary_table.h"
 #include "batch/summary_output_file.h"
 #include "common/message_text.h"
 #include "common/safe_text.h"
-#include "common/version.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <ostream>
 
 namespace Korvane::batch {
@@ -32,50 +29,6 @@ std::vector<std::span<const double>> everyChain(const std::vector<double>& first
     return chains;
 }
 
-ExactSummary exactSummary(const std::function<double(double)>& quantile,
-                          std::optional<double> mean, std::optional<double> sd)
-{
-    return {mean, sd, quantile(0.25), quantile(0.5), quantile(0.75),
-            {quantile(0.025), quantile(0.975)}};
-}
-
-RunSummary summarise(const FinishedRun& run)
-{
-    const AnalysisResult& a = run.analysis;
-    RunSummary s;
-    if (run.firstMisread)
-        s.warnings.push_back(*run.firstMisread);
-    s.mu = run.draws.mu;
-    s.sgm = run.draws.sgm;
-    s.version = version;
-    s.dataPath = run.dataPath;
-    s.n = static_cast<int>(run.observations.size());
-    const SampleStatistics st = sampleStatistics(run.observations);
-    s.dataMean = st.mean;
-    s.dataSd = st.sd;
-    s.tuning = a.tuning;
-    s.iterations = mainRunIterations;
-    s.chains = 1 + static_cast<int>(run.draws.extraChains.size());
-    s.widthMu = a.scale.spreadFromSampler(a.start.widthMu);
-    s.widthSgm = a.scale.spreadFromSampler(a.start.widthSgm);
-    s.rateMu = a.rateMu;
-    s.rateSgm = a.rateSgm;
-    s.standardised = a.scale.standardised();
-    s.mu.kernelWidth = run.mu.kernelWidth;
-    s.mu.mode = run.mu.mode;
-    s.sgm.kernelWidth = run.sgm.kernelWidth;
-    s.sgm.mode = run.sgm.mode;
-
-    const ExactPosterior exact(run.observations);
-    s.mu.exact = exactSummary([&](double p) { return exact.muQuantile(p); }, exact.muMean(),
-                              exact.muSd());
-    s.sgm.exact = exactSummary([&](double p) { return exact.sgmQuantile(p); }, exact.sgmMean(),
-                               exact.sgmSd());
-    s.answers = run.draws.answers;
-    addExactAnswers(s.answers, exact, s.mu.hdi95);
-    return s;
-}
-
 } // namespace
 
 SummaryDraws summaryDraws(const BatchOptions& options, const AnalysisResult& analysis,
@@ -88,12 +41,9 @@ SummaryDraws summaryDraws(const BatchOptions& options, const AnalysisResult& ana
         return s;
     const auto mu = everyChain(analysis.drawsMu, s.extraChains, &MainChain::mu);
     const auto sgm = everyChain(analysis.drawsSgm, s.extraChains, &MainChain::sgm);
-    ChainsSummary summary = summariseChains({analysis.drawsMu, sortedMu, mu, analysis.meanMu},
-                                            {analysis.drawsSgm, sortedSgm, sgm, analysis.meanSgm},
-                                            options.questions);
-    s.mu = summary.mu;
-    s.sgm = summary.sgm;
-    s.answers = std::move(summary.answers);
+    s.summary = summariseChains({analysis.drawsMu, sortedMu, mu, analysis.meanMu},
+                                {analysis.drawsSgm, sortedSgm, sgm, analysis.meanSgm},
+                                options.questions);
     return s;
 }
 
@@ -136,7 +86,10 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
     std::optional<RunSummary> summary;
     if (!options.summaryFile.empty() || options.table) {
         try {
-            summary = summarise(run);
+            const int chains = 1 + static_cast<int>(run.draws.extraChains.size());
+            summary = summariseRun({run.dataPath, run.observations, run.analysis, chains, run.mu,
+                                    run.sgm, run.firstMisread},
+                                   run.draws.summary);
         } catch (const std::exception& e) {
             err << "korvane-batch: "
                 << fillMessage(translate("the summary could not be made: %1"), {e.what()}) << '\n';

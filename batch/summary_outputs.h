@@ -2,8 +2,7 @@
 
 #include "analysis/analysis_run.h"
 #include "analysis/misread_number.h"
-#include "summary/posterior_summary.h"
-#include "summary/question_blocks.h"
+#include "summary/chains_summary.h"
 #include "batch/batch_options.h"
 #include "batch/extra_chains.h"
 
@@ -19,9 +18,7 @@ namespace Korvane::batch {
 // it for both parameters.
 struct SummaryDraws {
     std::vector<MainChain> extraChains;
-    ParameterSummary mu;
-    ParameterSummary sgm;
-    QuestionBlocks answers; // their Monte Carlo part
+    ChainsSummary summary;
 };
 
 // The questions of --reference, --rope and --limits need the summary or its table: a
@@ -34,12 +31,6 @@ void warnOfUnansweredQuestions(const BatchOptions& options, std::ostream& err);
 SummaryDraws summaryDraws(const BatchOptions& options, const AnalysisResult& analysis,
                           std::span<const double> sortedMu, std::span<const double> sortedSgm,
                           ExtraChains& extra);
-
-// The default drawing of one parameter, empty when it was refused.
-struct Drawing {
-    std::optional<double> kernelWidth;
-    std::optional<double> mode;
-};
 
 // What the summary and the draws are made of, once the report is complete.
 struct FinishedRun {
