@@ -69,5 +69,31 @@ TEST(KorvaneBatchThreads, CreatesNoMoreThreadsThanTheBudget)
     }
 }
 
+// The thread count changes no byte of the report, the summary or the draws: the graph blocks
+// come from the density grid, the summary from the diagnostics, the questions and the store.
+TEST(KorvaneBatchThreads, WritesTheSameFilesForAnyThreadCount)
+{
+    const std::string options = "--quiet --summary s.json --draws d.csv --chains 3 --reference 52 "
+                                "--rope 52,53 --limits 50,55";
+    std::string first[3];
+    for (const std::string threads : {"", "--threads 1", "--threads 2", "--threads 5"}) {
+        SCOPED_TRACE("threads: " + threads);
+        TempDir dir;
+        const testing::Outcome run =
+            testing::runShell("cd " + quoted(dir.path().string()) + " && " + testing::batchCommand() +
+                              " " + threads + " " + options + " " + quoted(exampleFile) + " r.txt 2>&1");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string files[3] = {testing::readBytes(dir.file("r.txt")),
+                                      testing::readBytes(dir.file("s.json")),
+                                      testing::readBytes(dir.file("d.csv"))};
+        for (int f = 0; f < 3; ++f) {
+            ASSERT_FALSE(files[f].empty());
+            if (first[f].empty())
+                first[f] = files[f];
+            EXPECT_TRUE(files[f] == first[f]) << "file " << f << " differs";
+        }
+    }
+}
+
 } // namespace
 } // namespace Korvane
