@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/thread_limits.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
@@ -13,9 +15,6 @@
 #include <utility>
 
 namespace Korvane {
-
-// The CPUs this process may run on (its affinity mask), at least 1.
-unsigned cpusAvailable() noexcept;
 
 // Lowers the run's thread budget to `threads` (0: no limit below the CPUs available). Takes
 // effect only before the first parallel work; later calls change nothing.
