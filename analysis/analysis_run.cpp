@@ -216,8 +216,7 @@ MainChain runMainChain(const AnalysisResult& tuned, std::span<const double> obse
 
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
-                           int stageLimit, const TunedCallback& onTuned,
-                           const MainRunCallback& onMainRun)
+                           int stageLimit, const TunedCallback& onTuned)
 {
     // Data the tuning could never end with must not get this far; refuse before writing.
     checkObservations(observations);
@@ -279,8 +278,6 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     report::writeMainRunHeading(fout);
     {
         MainChain chain = runMainChain(run, observations, k, progress);
-        if (onMainRun)
-            onMainRun(chain);
         run.meanMu = chain.meanMu;
         run.meanSgm = chain.meanSgm;
         run.rateMu = chain.rateMu;
