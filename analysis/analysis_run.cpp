@@ -3,7 +3,8 @@
 #include "analysis/report_sections.h"
 #include "common/message_text.h"
 #include "common/posterior_store.h"
-#include "common/qsort.h"
+#include "common/parallel_sort.h"
+#include "common/scheduler.h"
 #include "sampler/mcmc.h"
 #include "sampler/metropolis_math.h"
 
@@ -214,8 +215,7 @@ MainChain runMainChain(const AnalysisResult& tuned, std::span<const double> obse
 
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
-                           int stageLimit, const TunedCallback& onTuned,
-                           const MainRunCallback& onMainRun)
+                           int stageLimit, const TunedCallback& onTuned)
 {
     // Data the tuning could never end with must not get this far; refuse before writing.
     checkObservations(observations);
@@ -277,8 +277,6 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     report::writeMainRunHeading(fout);
     {
         MainChain chain = runMainChain(run, observations, k, progress);
-        if (onMainRun)
-            onMainRun(chain);
         run.meanMu = chain.meanMu;
         run.meanSgm = chain.meanSgm;
         run.rateMu = chain.rateMu;
@@ -291,8 +289,8 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     }
     report::writePosteriorMeans(fout, run.meanMu, run.meanSgm, run.rateMu, run.rateSgm);
 
-    cmmn::qSort(cmmn::smpl_mu, 0, cmmn::n_data - 1);
-    cmmn::qSort(cmmn::smpl_sgm, 0, cmmn::n_data - 1);
+    // Sorted once: the quantiles, the graphs and the summary all read the store.
+    parallelInvoke([] { sortDraws(cmmn::smpl_mu); }, [] { sortDraws(cmmn::smpl_sgm); });
 
     const auto writeQuantilesOf = [&fout](const char* parameter, const std::vector<double>& sorted) {
         report::writeQuantiles(fout, parameter, reportQuantile(sorted, 0.25),

@@ -101,11 +101,6 @@ struct AnalysisResult {
 // lives on only until runAnalysis returns: keep a copy of what is needed.
 using TunedCallback = std::function<void(const AnalysisResult&)>;
 
-// Called with the main run's draws as soon as it has ended, before the sample store is
-// sorted, so that work on them can run beside the sorts. The chain lives on only during the
-// call: keep a copy of what is needed.
-using MainRunCallback = std::function<void(const MainChain&)>;
-
 // The analysis from the observations to the posterior quantiles: writes the report from
 // its header to the quantile section of sgm, publishes it and fills the posterior sample
 // store. The observations must have passed checkObservations. Throws TuningNotConverged
@@ -116,8 +111,7 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
 // The same with another limit on the number of tuning stages.
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
-                           int stageLimit, const TunedCallback& onTuned = {},
-                           const MainRunCallback& onMainRun = {});
+                           int stageLimit, const TunedCallback& onTuned = {});
 
 // One main run of mainRunIterations from the tuned start on jump-ahead substream `jump`
 // (the analysis's own main run is jump start.stages). `observations` are the data in the

@@ -62,7 +62,8 @@ std::string explain(const CLI::ParseError& e)
 }
 
 std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<std::string>& files,
-                        const std::string& size, const std::string& chains, QuestionTexts& questions)
+                        const std::string& size, const std::string& chains, const std::string& threads,
+                        QuestionTexts& questions)
 {
     for (const auto& [name, value] : {std::pair{"--mu-picture", &o.muPicture},
                                       std::pair{"--sgm-picture", &o.sgmPicture},
@@ -84,6 +85,9 @@ std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<
     if (!chains.empty() && !parseWhole(chains, 1, maxChains, o.chains))
         return fillMessage(translate("--chains needs a whole number from 1 to %1, not \"%2\""),
                            {std::to_string(maxChains), chains});
+    if (app.count("--threads") > 0 && !parseWhole(threads, 1, maxThreads, o.threads))
+        return fillMessage(translate("--threads needs a whole number from 1 to %1, not \"%2\""),
+                           {std::to_string(maxThreads), threads});
     if (o.summaryFile == "-" && o.drawsFile == "-")
         return translate("--summary and --draws cannot both go to standard output");
     if (o.table && (o.summaryFile == "-" || o.drawsFile == "-"))
@@ -135,6 +139,8 @@ std::string usageText()
                                                     "empty: \"50,\" or \",55\")")},
         {"--table", KORVANE_NOOP_TRANSLATE("print the summary as a table on standard output, with or\n"
                                            "without --summary")},
+        {"--threads N", KORVANE_NOOP_TRANSLATE("use at most N threads (default: as many as the CPUs this\n"
+                                               "process may run on); the outputs are the same for any N")},
         {"--quiet", KORVANE_NOOP_TRANSLATE("no progress line on the terminal")},
         {"--version", KORVANE_NOOP_TRANSLATE("show the version")},
         {"--help", KORVANE_NOOP_TRANSLATE("show this text")},
@@ -199,6 +205,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args)
     app.set_help_flag();
     std::string size;
     std::string chains;
+    std::string threads;
     std::vector<std::string> files;
     app.add_option("--mu-picture", o.muPicture);
     app.add_option("--sgm-picture", o.sgmPicture);
@@ -206,6 +213,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args)
     app.add_option("--summary", o.summaryFile);
     app.add_option("--draws", o.drawsFile);
     app.add_option("--chains", chains);
+    app.add_option("--threads", threads);
     app.add_flag("--quiet", o.quiet);
     QuestionTexts questions;
     app.add_option("--reference", questions.reference);
@@ -221,7 +229,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args)
         result.error = explain(e);
         return result;
     }
-    result.error = checkValues(app, o, files, size, chains, questions);
+    result.error = checkValues(app, o, files, size, chains, threads, questions);
     if (result.error.empty())
         result.action = CommandLine::Action::run;
     return result;

@@ -9,6 +9,7 @@
 namespace Korvane::batch {
 
 inline constexpr int maxChains = 64;
+inline constexpr int maxThreads = 1024;
 
 struct BatchOptions {
     std::string dataFile;
@@ -21,6 +22,7 @@ struct BatchOptions {
     std::string drawsFile;   // empty: none; "-": standard output
     int chains = 1;          // main runs, the report's first among them
     bool quiet = false;      // no progress line
+    int threads = 0;         // at most this many threads; 0: the CPUs available
     PosteriorQuestions questions; // --reference, --rope, --limits
     bool table = false;           // the summary as a table on standard output
 };

@@ -9,16 +9,14 @@
 #include "batch/graph_beside.h"
 #include "batch/saved_message.h"
 #include "batch/summary_outputs.h"
-#include "common/beside.h"
 #include "common/message_text.h"
 #include "common/posterior_store.h"
 #include "common/safe_text.h"
+#include "common/scheduler.h"
 #include "files/file_identity.h"
 
 #include <array>
-#include <functional>
 #include <memory>
-#include <future>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -136,31 +134,15 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     }
     const std::array<Graph, 2> graphs{Graph{graphMu, cmmn::smpl_mu, options.muPicture},
                                       Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}};
-    // Both graphs are drawn from the main run's draws while the analysis sorts the store.
-    std::promise<void> reportPublished;
-    const std::shared_future<void> published = reportPublished.get_future().share();
+    // Once the report is published, both graphs and the summary are worked out at the same
+    // time from the sorted store.
     GraphBeside muGraph(graphMu, options.muPicture, options.pictureWidth, options.pictureHeight,
-                        savePicture, published);
+                        savePicture);
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
-                         options.pictureHeight, savePicture, published);
-    // Waited for before what it reads goes.
-    std::future<SummaryDraws> summaryDraws;
-    // Declared after the graphs and the summary, so that a run that ends before its report is
-    // published lets them go on its way out: a promise that goes unkept tells them so.
-    struct Release {
-        std::promise<void>& promise;
-        ~Release() { [[maybe_unused]] const std::promise<void> unkept(std::move(promise)); }
-    } const release{reportPublished};
-    const MainRunCallback afterMainRun = [&](const MainChain& chain) {
-        // One copy, which the work beside only reads.
-        const auto draws = std::make_shared<const MainChain>(chain);
-        muGraph.start({draws, &draws->mu});
-        sgmGraph.start({draws, &draws->sgm});
-        if (summaryOutputs)
-            summaryDraws = startSummaryDraws(options, draws, extraChains, published,
-                                             startPredictiveVariates(options));
-    };
+                         options.pictureHeight, savePicture);
     AnalysisResult analysis;
+    // Waited for before what it reads goes.
+    Beside<SummaryDraws> summaryDraws;
     Drawing drawings[2];
     int status = 0;
     bool analysed = false;
@@ -169,7 +151,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         report.emplace(options.reportFile);
         try {
             analysis = runAnalysis(dataPath, observations, *report, progress, maxTuningStages,
-                                   startExtraChains, afterMainRun);
+                                   startExtraChains);
         } catch (const TuningNotConverged& e) {
             report->close();
             err << program
@@ -178,8 +160,14 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 << '\n';
             return 1;
         }
-        reportPublished.set_value();
         analysed = true;
+        muGraph.start(graphs[0].store);
+        sgmGraph.start(graphs[1].store);
+        if (summaryOutputs)
+            summaryDraws = startBeside([&] {
+                return batch::summaryDraws(options, analysis, graphs[0].store, graphs[1].store,
+                                           extraChains);
+            });
 
         const std::array<GraphOutcome, 2> outcomes{muGraph.finish(graphs[0].store),
                                                    sgmGraph.finish(graphs[1].store)};

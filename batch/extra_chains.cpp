@@ -1,67 +1,48 @@
 #include "batch/extra_chains.h"
 
+#include "common/scheduler.h"
+
 #include <algorithm>
-#include <atomic>
-#include <system_error>
 
 namespace Korvane::batch {
 
 ExtraChains::~ExtraChains()
 {
-    join();
+    try {
+        wait();
+    } catch (...) {
+        // nobody asked for the runs
+    }
 }
 
 void ExtraChains::start(const AnalysisResult& tuned, std::span<const double> observations,
                         int count)
 {
-    join();
+    wait();
     tuned_ = tuned;
-    const auto runs = static_cast<std::size_t>(std::max(count, 0));
-    chains_.assign(runs, {});
-    errors_.assign(runs, nullptr);
-    // No more threads than cores: each run holds its chains until it ends.
-    const std::size_t threads =
-        std::min<std::size_t>(runs, std::max(1u, std::thread::hardware_concurrency()));
-    next_.store(0);
     observations_ = observations;
-    for (std::size_t t = 0; t < threads; ++t) {
-        try {
-            workers_.emplace_back([this] { runRemaining(); });
-        } catch (const std::system_error&) {
-            break; // the threads that started, or finish(), take the rest
+    chains_.assign(static_cast<std::size_t>(std::max(count, 0)), {});
+    // The scheduler runs no more of them at once than the budget has threads beside the
+    // main run; each holds its chains until it ends.
+    runArena().execute([this] {
+        for (std::size_t i = 0; i < chains_.size(); ++i) {
+            runs_.run([this, i] {
+                const int jump = tuned_.start.stages + 1 + static_cast<int>(i);
+                chains_[i] = runMainChain(tuned_, observations_, jump);
+            });
         }
-    }
-}
-
-void ExtraChains::runRemaining() noexcept
-{
-    for (std::size_t i; (i = next_.fetch_add(1)) < chains_.size();) {
-        try {
-            const int jump = tuned_.start.stages + 1 + static_cast<int>(i);
-            chains_[i] = runMainChain(tuned_, observations_, jump);
-        } catch (...) {
-            errors_[i] = std::current_exception();
-        }
-    }
+    });
 }
 
 std::vector<MainChain> ExtraChains::finish()
 {
-    join();
-    runRemaining(); // runs that no thread could be started for
-    for (const std::exception_ptr& error : errors_) {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    errors_.clear();
+    wait();
     return std::move(chains_);
 }
 
-void ExtraChains::join() noexcept
+void ExtraChains::wait()
 {
-    for (std::thread& worker : workers_)
-        worker.join();
-    workers_.clear();
+    runArena().execute([this] { runs_.wait(); });
 }
 
 } // namespace Korvane::batch

@@ -2,16 +2,15 @@
 
 #include "analysis/analysis_run.h"
 
-#include <atomic>
-#include <exception>
+#include <tbb/task_group.h>
+
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace Korvane::batch {
 
 // The further main runs of --chains: each from the tuned start and widths on its own
-// jump-ahead substream after the analysis's main run, on parallel threads and without a
+// jump-ahead substream after the analysis's main run, on the run's scheduler and without a
 // progress display.
 class ExtraChains {
 public:
@@ -28,15 +27,12 @@ public:
     std::vector<MainChain> finish();
 
 private:
-    void join() noexcept;
-    void runRemaining() noexcept;
+    void wait();
 
     AnalysisResult tuned_;
     std::vector<MainChain> chains_;
-    std::vector<std::exception_ptr> errors_;
-    std::vector<std::thread> workers_;
-    std::atomic<std::size_t> next_{0}; // the next run to take
     std::span<const double> observations_;
+    tbb::task_group runs_;
 };
 
 } // namespace Korvane::batch

@@ -1,81 +1,44 @@
 #include "batch/graph_beside.h"
 
-#include "common/beside.h"
 #include "common/message_text.h"
-#include "common/parallel_sort.h"
 #include "common/safe_text.h"
-#include "graphs/density_grid.h"
 
-#include <algorithm>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <utility>
 
 namespace Korvane::batch {
 
-namespace {
-
-
-// The two graphs are drawn at the same time while the analysis sorts on a core of its own.
-unsigned threadsForEachGraph() noexcept
-{
-    return std::max(1u, (defaultGridThreads() - 1) / 2);
-}
-
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) noexcept
-{
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
-
-} // namespace
-
 GraphBeside::GraphBeside(const GraphKind& kind, std::string picturePath, int width, int height,
-                         const PictureSaver& save, std::shared_future<void> reportPublished)
+                         const PictureSaver& save)
     : kind_(kind), picturePath_(std::move(picturePath)), width_(width), height_(height),
-      save_(save), reportPublished_(std::move(reportPublished))
+      save_(save)
 {
 }
 
-void GraphBeside::start(std::shared_ptr<const std::vector<double>> draws)
+void GraphBeside::start(std::span<const double> sortedStore)
 {
-    drawing_ = startBeside([this, draws = std::move(draws)] {
-        const unsigned threads = threadsForEachGraph();
-        std::vector<double> sorted = parallelSorted(*draws, threads);
-        GraphOutcome outcome = draw(sorted, threads);
-        return Drawing{std::move(sorted), std::move(outcome)};
-    });
+    drawing_ = startBeside([this, sortedStore] { return draw(sortedStore); });
 }
 
-GraphOutcome GraphBeside::finish(const std::vector<double>& sortedStore)
+GraphOutcome GraphBeside::finish(std::span<const double> sortedStore)
 {
-    if (drawing_.valid()) {
-        
-        Drawing drawing = drawing_.get();
-        if (sameBits(drawing.sorted, sortedStore))
-            return std::move(drawing.outcome);
-    }
-    return draw(sortedStore, 0);
+    if (drawing_.valid())
+        return drawing_.get();
+    return draw(sortedStore);
 }
 
-GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threads) const
+GraphOutcome GraphBeside::draw(std::span<const double> sorted) const
 {
     GraphOutcome outcome;
     try {
-        outcome.plot = computeGraph(sorted, defaultKernelWidthText(sorted),
-                                    RegionalSymbols::user(), threads);
+        outcome.plot = computeGraph(sorted, defaultKernelWidthText(sorted), RegionalSymbols::user());
     } catch (const DrawingRefused& e) {
         outcome.refusal = e.what();
         return outcome;
     }
     if (picturePath_.empty())
         return outcome;
-    try {
-        reportPublished_.get();
-    } catch (const std::future_error&) {
-        return outcome; // no report, no picture
-    }
     try {
         save_(kind_, *outcome.plot, picturePath_, width_, height_);
     } catch (const std::bad_alloc&) {

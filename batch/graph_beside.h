@@ -1,13 +1,12 @@
 #pragma once
 
 #include "batch/batch_run.h"
+#include "common/scheduler.h"
 #include "graphs/graph_drawing.h"
 
-#include <future>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace Korvane::batch {
 
@@ -18,40 +17,31 @@ struct GraphOutcome {
     std::string saveFailure; // why the picture asked for was not saved
 };
 
-// One graph drawn while the analysis still sorts the sample store: a copy of the main run's
-// draws is sorted on threads of its own and smoothed, and its picture saved as soon as the
-// report is published. Not before: a failure there (Qt's painting crashes when memory runs
-// out) must never cost the analysis, and no picture comes without its report.
+// One graph drawn from the sorted sample store on the run's scheduler, beside the other graph
+// and the summary, and its picture saved. Started only once the report is published: a
+// failure there (Qt's painting crashes when memory runs out) must never cost the analysis,
+// and no picture comes without its report.
 class GraphBeside {
 public:
-    // The picture is saved only for a path that is not empty, and only once reportPublished
-    // is ready with a value; a broken promise means never.
+    // The picture is saved only for a path that is not empty.
     GraphBeside(const GraphKind& kind, std::string picturePath, int width, int height,
-                const PictureSaver& save, std::shared_future<void> reportPublished);
+                const PictureSaver& save);
     GraphBeside(const GraphBeside&) = delete; // the drawing refers to this object
     GraphBeside& operator=(const GraphBeside&) = delete;
-    // Starts from the draws in iteration order, which stay as they are; returns at once.
-    void start(std::shared_ptr<const std::vector<double>> draws);
-    // The outcome for the sorted sample store: the drawing made beside when its sorted copy
-    // is the store bit for bit, as it is unless +0.0 and -0.0 are both drawn; otherwise,
-    // or when nothing was started, drawn from the store now.
-    GraphOutcome finish(const std::vector<double>& sortedStore);
+    // Starts from the sorted store, which must stay as it is until finish(); returns at once.
+    void start(std::span<const double> sortedStore);
+    // Waits for the outcome; drawn now when nothing was started.
+    GraphOutcome finish(std::span<const double> sortedStore);
 
 private:
-    struct Drawing {
-        std::vector<double> sorted;
-        GraphOutcome outcome;
-    };
-
-    GraphOutcome draw(const std::vector<double>& sorted, unsigned threads) const;
+    GraphOutcome draw(std::span<const double> sorted) const;
 
     const GraphKind& kind_;
     std::string picturePath_;
     int width_;
     int height_;
     const PictureSaver& save_;
-    std::shared_future<void> reportPublished_;
-    std::future<Drawing> drawing_; // last: waited for before what it reads goes
+    Beside<GraphOutcome> drawing_; // last: waited for before what it reads goes
 };
 
 } // namespace Korvane::batch

@@ -5,6 +5,7 @@
 #include "common/message_language.h"
 #include "common/message_text.h"
 #include "common/safe_text.h"
+#include "common/scheduler.h"
 #include "files/fatal_signals.h"
 #include "files/standard_descriptors.h"
 
@@ -86,6 +87,7 @@ try {
     }
 #endif
     handleFatalSignals(command.options.reportFile);
+    Korvane::limitThreads(static_cast<unsigned>(command.options.threads));
     return runBatch(command.options, std::cout, std::cerr, savePicture, progress);
 } catch (const std::bad_alloc&) {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.

@@ -1,7 +1,7 @@
 #include "batch/paint_process.h"
 
 #include "batch/process_time.h"
-#include "common/fatal_signals.h"
+#include "files/fatal_signals.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
 #include "files/output_file.h"

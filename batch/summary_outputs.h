@@ -2,14 +2,11 @@
 
 #include "analysis/analysis_run.h"
 #include "analysis/misread_number.h"
-#include "summary/posterior_summary.h"
-#include "summary/question_blocks.h"
+#include "summary/chains_summary.h"
 #include "batch/batch_options.h"
 #include "batch/extra_chains.h"
 
-#include <future>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,37 +18,19 @@ namespace Korvane::batch {
 // it for both parameters.
 struct SummaryDraws {
     std::vector<MainChain> extraChains;
-    ParameterSummary mu;
-    ParameterSummary sgm;
-    QuestionBlocks answers; // their Monte Carlo part
+    ChainsSummary summary;
 };
 
 // The questions of --reference, --rope and --limits need the summary or its table: a
 // warning on `err` when neither was asked for.
 void warnOfUnansweredQuestions(const BatchOptions& options, std::ostream& err);
 
-// Waits for the further chains and works out the diagnostics of all chains on a thread of its
-// own, from the first main run's draws as soon as the run has ended, so that this goes on
-// while the analysis sorts the posterior sample store; the first chain's summary sorts its own
-// copies of the draws meanwhile. Only where a draw is zero does it wait for storeSorted, and
-// then it is never worked out when that promise is broken. `extra` and the store must stay as
-// they are until the result has been taken.
-std::future<SummaryDraws> startSummaryDraws(const BatchOptions& options,
-                                            std::shared_ptr<const MainChain> first,
-                                            ExtraChains& extra,
-                                            std::shared_future<void> storeSorted,
-                                            std::shared_future<std::vector<double>> predictive);
-
-// The predictive block's variates, drawn on a thread of their own; started once the main run
-// has ended, since a thread beside the sampler slows it more than the work after it. Not
-// drawn when no summary is asked for.
-std::shared_future<std::vector<double>> startPredictiveVariates(const BatchOptions& options);
-
-// The default drawing of one parameter, empty when it was refused.
-struct Drawing {
-    std::optional<double> kernelWidth;
-    std::optional<double> mode;
-};
+// Waits for the further chains and, when the summary or its table is asked for, works out
+// the summary's Monte Carlo part from all chains: the first is the analysis's main run, in
+// iteration order and as sorted for the report (sortedMu, sortedSgm).
+SummaryDraws summaryDraws(const BatchOptions& options, const AnalysisResult& analysis,
+                          std::span<const double> sortedMu, std::span<const double> sortedSgm,
+                          ExtraChains& extra);
 
 // What the summary and the draws are made of, once the report is complete.
 struct FinishedRun {

@@ -4,6 +4,7 @@
 // value at every rejection as the analysis run's chains do, and independent normal draws,
 // which never repeat.
 #include "common/k_smoother.h"
+#include "common/scheduler.h"
 #include "graphs/density_grid.h"
 #include "support/ratio_reporter.h"
 
@@ -120,8 +121,7 @@ BENCHMARK_CAPTURE(BM_FastGrid, independent_allcores, Sample::independent, 0u)
 int main(int argc, char** argv)
 {
     return Korvane::bench::runWithRatios(argc, argv, [](const Korvane::bench::RatioReporter& r) {
-        std::printf("allcores: %u threads on %u cores\n", Korvane::defaultGridThreads(),
-                    std::thread::hardware_concurrency());
+        std::printf("allcores: %u threads, the CPUs available\n", Korvane::threadBudget());
         for (const std::string sample : {"chain", "independent"}) {
             for (const std::string threads : {"1thread", "2threads", "allcores"}) {
                 const std::string what = sample + " sample, " + threads +

@@ -1,11 +1,11 @@
 #include "common/parallel_sort.h"
 
+#include "common/qsort.h"
+#include "common/scheduler.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
-#include <system_error>
-#include <thread>
 
 namespace Korvane {
 
@@ -13,8 +13,7 @@ namespace {
 
 // Below this many values per thread a thread costs more than it saves.
 constexpr std::size_t valuesPerThread = 4096;
-// Buckets per thread: the middle of a posterior holds more values than its tails, and a
-// thread that is done takes the next bucket.
+// Buckets per thread: the middle of a posterior holds more values than its tails.
 constexpr std::size_t bucketsPerThread = 8;
 
 } // namespace
@@ -24,7 +23,7 @@ std::vector<double> parallelSorted(std::span<const double> values, unsigned thre
     std::vector<double> sorted(values.begin(), values.end());
     const std::size_t n = values.size();
     const std::size_t workers =
-        std::clamp<std::size_t>(n / valuesPerThread, 1, std::max(threads, 1u));
+        std::clamp<std::size_t>(n / valuesPerThread, 1, threads == 0 ? threadBudget() : threads);
     const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
     const double range = n == 0 ? 0.0 : *largest - *smallest;
     const std::size_t buckets = workers * bucketsPerThread;
@@ -51,24 +50,26 @@ std::vector<double> parallelSorted(std::span<const double> values, unsigned thre
     for (const double v : values)
         sorted[next[bucketOf(v)]++] = v;
 
-    std::atomic<std::size_t> nextBucket{0};
-    const auto sortBuckets = [&] {
-        for (std::size_t b = nextBucket++; b < buckets; b = nextBucket++)
-            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[b]),
-                      sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
-    };
-    {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(workers - 1);
-        try {
-            for (std::size_t w = 1; w < workers; ++w)
-                helpers.emplace_back(sortBuckets);
-        } catch (const std::system_error&) {
-            // No more threads: those started and this one sort every bucket.
-        }
-        sortBuckets();
-    }
+    // A worker that is done takes the next bucket.
+    parallelFor(buckets, [&](std::size_t b) {
+        std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                  sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
+    });
     return sorted;
+}
+
+void sortDraws(std::vector<double>& draws)
+{
+    bool negativeZero = false;
+    bool positiveZero = false;
+    for (const double v : draws) {
+        if (v == 0.0)
+            (std::signbit(v) ? negativeZero : positiveZero) = true;
+    }
+    if (negativeZero && positiveZero)
+        cmmn::qSort(draws, 0, static_cast<int>(draws.size()) - 1);
+    else
+        draws = parallelSorted(draws);
 }
 
 } // namespace Korvane

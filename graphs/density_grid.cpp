@@ -1,15 +1,13 @@
 #include "graphs/density_grid.h"
 
 #include "common/k_smoother.h"
+#include "common/scheduler.h"
 #include "graphs/graph_drawing.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
-#include <system_error>
-#include <thread>
 
 namespace Korvane {
 
@@ -103,13 +101,6 @@ void sortedKernelDensities(const std::array<double, pointsPerPass>& x,
 
 } // namespace
 
-unsigned defaultGridThreads() noexcept
-{
-    // Beyond 64 the 1001 points give a thread too little work to pay for starting it.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 64u);
-}
-
 std::vector<double> densityGrid(std::span<const double> sortedSamples, double sgm,
                                 unsigned threads)
 {
@@ -119,42 +110,27 @@ std::vector<double> densityGrid(std::span<const double> sortedSamples, double sg
     const bool sorted = std::is_sorted(sortedSamples.begin(), sortedSamples.end());
     const int N = static_cast<int>(sortedSamples.size());
 
-    const unsigned T = std::min<unsigned>(threads == 0 ? defaultGridThreads() : threads,
-                                          static_cast<unsigned>(D.size()));
-    // Each thread takes the next point not yet taken: the points near the mode cost most,
-    // and a thread that the system holds back leaves its points to the others. A value
-    // depends only on its point, so the order of taking changes none.
-    std::atomic<std::size_t> next{0};
-    auto takePoints = [&]() noexcept {
-        constexpr std::size_t K = pointsPerPass;
-        for (std::size_t i = next.fetch_add(K); i < D.size(); i = next.fetch_add(K)) {
-            if (sorted && i + K <= D.size()) {
-                std::array<double, K> x{}, d{};
-                for (std::size_t k = 0; k < K; ++k)
-                    x[k] = gridPoint(static_cast<int>(i + k), a, w);
-                sortedKernelDensities(x, sortedSamples, sgm, d);
-                std::copy(d.begin(), d.end(), D.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            for (std::size_t p = i; p < std::min(i + K, D.size()); ++p) {
-                const double g = gridPoint(static_cast<int>(p), a, w);
-                D[p] = sorted ? sortedKernelDensity(g, sortedSamples, sgm)
-                              : cmmn::k_smoother(g, sortedSamples, N, sgm);
-            }
+    // The points in groups of pointsPerPass, shared among the scheduler's workers: the
+    // points near the mode cost most, and a worker that is done takes the next group. A
+    // value depends only on its point, so the order of taking changes none.
+    constexpr std::size_t K = pointsPerPass;
+    const std::size_t groups = (D.size() + K - 1) / K;
+    parallelFor(groups, [&](std::size_t group) {
+        const std::size_t i = group * K;
+        if (sorted && i + K <= D.size()) {
+            std::array<double, K> x{}, d{};
+            for (std::size_t k = 0; k < K; ++k)
+                x[k] = gridPoint(static_cast<int>(i + k), a, w);
+            sortedKernelDensities(x, sortedSamples, sgm, d);
+            std::copy(d.begin(), d.end(), D.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
         }
-    };
-
-    std::vector<std::jthread> helpers;
-    helpers.reserve(T - 1);
-    try {
-        for (unsigned t = 1; t < T; ++t)
-            helpers.emplace_back(takePoints);
-    } catch (const std::system_error&) {
-        // No more threads to be had: those started and this one take every point.
-    }
-    takePoints();
-    for (auto& helper : helpers)
-        helper.join();
+        for (std::size_t p = i; p < std::min(i + K, D.size()); ++p) {
+            const double g = gridPoint(static_cast<int>(p), a, w);
+            D[p] = sorted ? sortedKernelDensity(g, sortedSamples, sgm)
+                          : cmmn::k_smoother(g, sortedSamples, N, sgm);
+        }
+    }, threads);
     return D;
 }
 

@@ -12,13 +12,10 @@ double gridPoint(int i, double a, double w) noexcept;
 // the cut-off. The sample must be ascending (densityGrid checks that once for all points).
 double sortedKernelDensity(double x, std::span<const double> sortedSamples, double sgm) noexcept;
 
-// Threads a grid evaluation uses when asked for 0: the machine's cores, at most 64, at least 1.
-unsigned defaultGridThreads() noexcept;
-
 // D[i] = cmmn::k_smoother(gridPoint(i, a, w), samples, N, sgm) for i = 0..1000, where a and
-// w = b - a are the smallest sample and the range. The points are shared among `threads`
-// threads (0: defaultGridThreads()), each taking the next free point; every value is the same
-// for any thread count.
+// w = b - a are the smallest sample and the range. The points are shared among the run's
+// scheduler's workers, or all taken by the calling thread for threads == 1; every value is the
+// same either way.
 // A sample that is not ascending is evaluated by the literal loop.
 // The sample must have at least 1 and at most INT_MAX values.
 std::vector<double> densityGrid(std::span<const double> sortedSamples, double sgm,

@@ -56,8 +56,8 @@ std::string defaultKernelWidthText(std::span<const double> sortedSamples,
 // Reads the kernel width and computes the densities, mode and interval of a sorted
 // sample. Throws DrawingRefused for a width that is no positive number, a width so small
 // that every density is 0, or a sample whose values are all equal. The densities are
-// shared among `threads` threads (0: as many as the machine offers, within reason); they
-// are the same for every thread count.
+// shared among at most `threads` threads (0: the run's budget); they are the same for every
+// thread count.
 GraphPlot computeGraph(std::span<const double> sortedSamples, std::string_view kernelWidthText,
                        const RegionalSymbols& symbols = RegionalSymbols::user(),
                        unsigned threads = 0);

@@ -54,6 +54,8 @@ void MCMC::Init(int nJump, int vn, const double* vX, int vNSimu, double InitMean
 void MCMC::do_mcmc()
 {
     dmf.Show();
+    // The generator as a local for the loop, whose state then stays in registers.
+    rnp2to191::RNP2to191 g = *rn;
     const double dn = static_cast<double>(n);
     const std::string total = std::to_string(NSimu);
     for (int i = 0; i < NSimu; ++i) {
@@ -70,11 +72,11 @@ void MCMC::do_mcmc()
         {
             const double mu = mean[cur];
             const double sgm = sd[cur];
-            const double mu_new = rn->normalMS(mu, GenMuSgm);
+            const double mu_new = g.normalMS(mu, GenMuSgm);
             const double r = (dn * (mu_new * mu_new - mu * mu) - (sumX * 2.0) * (mu_new - mu)) /
                              ((sgm * sgm) * -2.0);
             const double p = Exp0(r);
-            const double u = rn->uni();
+            const double u = g.uni();
             if (u < p) {
                 mean[next] = mu_new;
                 ++acpt_mean;
@@ -88,7 +90,7 @@ void MCMC::do_mcmc()
         {
             const double mu = mean[next];
             const double sgm = sd[cur];
-            const double sgm_new = rn->normalMS(sgm, GenSDSgm);
+            const double sgm_new = g.normalMS(sgm, GenSDSgm);
             double p;
             if (sgm_new <= 0.0) {
                 p = -1.0;
@@ -99,7 +101,7 @@ void MCMC::do_mcmc()
                         ((1.0 / (sgm * sgm) - 1.0 / (sgm_new * sgm_new)) * 0.5);
                 p = Exp0(r);
             }
-            const double u = rn->uni();
+            const double u = g.uni();
             if (u < p) {
                 sd[next] = sgm_new;
                 ++acpt_sd;
@@ -108,6 +110,7 @@ void MCMC::do_mcmc()
             }
         }
     }
+    *rn = g;
     dmf.Close();
 }
 

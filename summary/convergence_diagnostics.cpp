@@ -1,19 +1,15 @@
 #include "summary/convergence_diagnostics.h"
 
-#include "common/beside.h"
+#include "common/scheduler.h"
 #include "summary/centred_moments.h"
 
 #include <boost/math/distributions/normal.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <limits>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 namespace Korvane {
 
@@ -115,23 +111,7 @@ std::vector<Run> sortedPool(ChainSet chains)
         return pool.begin() + static_cast<std::ptrdiff_t>(bounds[std::min(c, chains.size())]);
     };
 
-    std::atomic<std::size_t> next = 0;
-    const auto sortChains = [&] {
-        for (std::size_t c; (c = next.fetch_add(1)) < chains.size();)
-            std::sort(at(c), at(c + 1), byValue);
-    };
-    {
-        const std::size_t helpers =
-            std::min<std::size_t>(chains.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
-        std::vector<std::jthread> threads;
-        try {
-            for (std::size_t t = 0; t < helpers; ++t)
-                threads.emplace_back(sortChains);
-        } catch (const std::system_error&) {
-            // No thread to be had: this thread sorts the rest.
-        }
-        sortChains();
-    }
+    parallelFor(chains.size(), [&](std::size_t c) { std::sort(at(c), at(c + 1), byValue); });
     for (std::size_t width = 1; width < chains.size(); width *= 2) {
         for (std::size_t c = 0; c + width < chains.size(); c += 2 * width)
             std::inplace_merge(at(c), at(c + width), at(c + 2 * width), byValue);
@@ -327,23 +307,28 @@ ConvergenceDiagnostics convergenceDiagnostics(ChainSet chains)
     const std::vector<Run> pool = sortedPool(chains);
     const std::vector<double> sorted = valuesOf(pool, draws);
 
-    // Three independent parts, each on a thread of its own.
+    // Three independent parts at the same time.
     struct Pair {
         double first;
         double second;
     };
-    auto bulk = startBeside([&] {
-        const std::vector<double> z = normalScores(pool, draws);
-        return Pair{splitEss(z, k), splitRhat(z, k)};
-    });
-    auto folded = startBeside([&] {
-        const double median = interpolatedQuantile(sorted, 0.5);
-        return splitRhat(normalScores(foldedPool(pool, median), draws), k);
-    });
-    const double lowTail = splitEss(indicatorAtMost(chains, interpolatedQuantile(sorted, 0.05)), k);
-    const double highTail = splitEss(indicatorAtMost(chains, interpolatedQuantile(sorted, 0.95)), k);
-    const Pair bulkResult = bulk.get();
-    const double foldedRhat = folded.get();
+    Pair bulkResult{};
+    double foldedRhat = 0.0;
+    double lowTail = 0.0;
+    double highTail = 0.0;
+    parallelInvoke(
+        [&] {
+            const std::vector<double> z = normalScores(pool, draws);
+            bulkResult = Pair{splitEss(z, k), splitRhat(z, k)};
+        },
+        [&] {
+            const double median = interpolatedQuantile(sorted, 0.5);
+            foldedRhat = splitRhat(normalScores(foldedPool(pool, median), draws), k);
+        },
+        [&] {
+            lowTail = splitEss(indicatorAtMost(chains, interpolatedQuantile(sorted, 0.05)), k);
+            highTail = splitEss(indicatorAtMost(chains, interpolatedQuantile(sorted, 0.95)), k);
+        });
 
     ConvergenceDiagnostics d;
     d.essBulk = bulkResult.first;

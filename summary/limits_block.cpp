@@ -1,11 +1,10 @@
 #include "summary/limits_block.h"
 
-#include "common/beside.h"
+#include "common/scheduler.h"
 #include "summary/monte_carlo_error.h"
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <vector>
 
 namespace Korvane {
@@ -47,27 +46,26 @@ LimitsSummary limitsSummary(std::span<const double> mu, std::span<const double> 
                 cp[i] = (*limits.upper - *limits.lower) / (6.0 * sgm[i]);
         }
     };
-    // The normal tails take most of the time: the draws in parts, each on a thread of its
-    // own, every value computed as it would be alone.
-    constexpr std::size_t parts = 4;
-    std::vector<std::future<void>> beside;
-    for (std::size_t k = 1; k < parts; ++k)
-        beside.push_back(startBeside([&compute, k, n] { compute(k * n / parts, (k + 1) * n / parts); }));
-    compute(0, n / parts);
-    for (std::future<void>& part : beside)
-        part.get();
+    // The normal tails take most of the time: the draws in parts on the scheduler, every
+    // value computed as it would be alone.
+    constexpr std::size_t partSize = 16384;
+    parallelFor((n + partSize - 1) / partSize, [&](std::size_t part) {
+        compute(part * partSize, std::min(n, (part + 1) * partSize));
+    });
 
     // Then four independent parts of about equal size.
-    auto cpkSummary = startBeside([&cpk] { return summariseDerived(cpk); });
-    auto cpSummary = startBeside([&cp] { return cp.empty() ? DerivedSummary{} : summariseDerived(cp); });
+    DerivedSummary cpSummary{};
     // The error needs the iteration order, which the selection does not keep.
-    auto mcse = startBeside([&outside] { return mcseMean(outside); });
     std::vector<double> selected = outside;
-    s.fractionOutside = summariseDerived(selected);
-    s.cpk = cpkSummary.get();
+    parallelInvoke([&] { s.cpk = summariseDerived(cpk); },
+                   [&] {
+                       if (!cp.empty())
+                           cpSummary = summariseDerived(cp);
+                   },
+                   [&] { s.mcseFractionOutside = mcseMean(outside); },
+                   [&] { s.fractionOutside = summariseDerived(selected); });
     if (!cp.empty())
-        s.cp = cpSummary.get();
-    s.mcseFractionOutside = mcse.get();
+        s.cp = cpSummary;
     return s;
 }
 

@@ -2,10 +2,8 @@
 
 #include "analysis/analysis_run.h"
 #include "summary/monte_carlo_error.h"
-#include "common/beside.h"
+#include "common/scheduler.h"
 #include "summary/centred_moments.h"
-
-#include <future>
 
 namespace Korvane {
 
@@ -26,9 +24,11 @@ Interval highestDensityInterval95(std::span<const double> sorted)
 ParameterSummary summariseDraws(const ParameterDraws& draws)
 {
     // The diagnostics of all chains beside the errors of the first.
-    auto convergence = startBeside([&draws] { return convergenceDiagnostics(draws.chains); });
-    ParameterSummary s = summariseDraws(draws, ConvergenceDiagnostics{});
-    s.convergence = convergence.get();
+    ConvergenceDiagnostics convergence;
+    ParameterSummary s;
+    parallelInvoke([&] { convergence = convergenceDiagnostics(draws.chains); },
+                   [&] { s = summariseDraws(draws, ConvergenceDiagnostics{}); });
+    s.convergence = convergence;
     return s;
 }
 

@@ -1,8 +1,6 @@
 #include "summary/question_blocks.h"
 
-#include "common/beside.h"
-
-#include <future>
+#include "common/scheduler.h"
 
 namespace Korvane {
 
@@ -10,19 +8,20 @@ QuestionBlocks answerQuestions(std::span<const double> mu, std::span<const doubl
                                const PosteriorQuestions& questions, std::span<const double> z)
 {
     QuestionBlocks b;
-    std::future<ReferenceSummary> reference;
-    if (questions.reference)
-        reference = startBeside([=, c = *questions.reference] { return referenceSummary(mu, sgm, c); });
-    std::future<LimitsSummary> limits;
-    if (questions.limits)
-        limits = startBeside([=, l = *questions.limits] { return limitsSummary(mu, sgm, l); });
-    b.predictive = predictiveSummary(mu, sgm, z);
-    if (questions.rope)
-        b.rope = ropeSummary(mu, *questions.rope);
-    if (reference.valid())
-        b.reference = reference.get();
-    if (limits.valid())
-        b.limits = limits.get();
+    parallelInvoke(
+        [&] {
+            if (questions.reference)
+                b.reference = referenceSummary(mu, sgm, *questions.reference);
+        },
+        [&] {
+            if (questions.limits)
+                b.limits = limitsSummary(mu, sgm, *questions.limits);
+        },
+        [&] {
+            b.predictive = predictiveSummary(mu, sgm, z);
+            if (questions.rope)
+                b.rope = ropeSummary(mu, *questions.rope);
+        });
     return b;
 }
 

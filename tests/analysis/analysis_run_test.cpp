@@ -293,8 +293,8 @@ TEST(AnalysisRun, PosteriorOfDataWhosePlainSumsOverflowIsThePosteriorScaled)
     }
 }
 
-// The further chains of korvane-batch rely on both: the draws before sorting are the store's
-// draws, and a main run on the analysis's own substream repeats its main run exactly.
+// The further chains of korvane-batch rely on both: the draws in iteration order are the
+// store's draws, and a main run on the analysis's own substream repeats its main run exactly.
 TEST(AnalysisRun, KeepsTheMainRunInIterationOrderAndCanRepeatIt)
 {
     const std::vector<double> x = normalData(20);
@@ -302,19 +302,15 @@ TEST(AnalysisRun, KeepsTheMainRunInIterationOrderAndCanRepeatIt)
     ReportWriter out(dir.file("report.txt"), RegionalSymbols::invariant());
     int calls = 0;
     TunedStart seen;
-    MainChain ended;
     const AnalysisResult run = runAnalysis(
         "data.txt", x, out, {}, maxTuningStages,
         [&](const AnalysisResult& tuned) {
             ++calls;
             seen = tuned.start;
             EXPECT_TRUE(tuned.drawsMu.empty());
-        },
-        [&](const MainChain& chain) { ended = chain; });
+        });
     out.close();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(ended.mu, run.drawsMu);
-    EXPECT_EQ(ended.sgm, run.drawsSgm);
     EXPECT_EQ(seen.stages, run.start.stages);
     EXPECT_EQ(seen.widthMu, run.start.widthMu);
 

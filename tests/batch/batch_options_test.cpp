@@ -30,17 +30,20 @@ TEST(BatchCommandLine, ReadsFilesAndOptions)
     EXPECT_EQ(defaults.options.pictureHeight, 600);
     EXPECT_TRUE(defaults.options.muPicture.empty());
     EXPECT_EQ(defaults.options.chains, 1);
+    EXPECT_EQ(defaults.options.threads, 0);
     EXPECT_FALSE(defaults.options.quiet);
     EXPECT_TRUE(defaults.options.summaryFile.empty());
     EXPECT_TRUE(defaults.options.drawsFile.empty());
 
     const std::vector<std::string_view> summary{"--summary", "-", "--chains", "64", "--draws",
-                                                "d.csv", "--quiet", "--", "-data", "--help"};
+                                                "d.csv", "--quiet", "--threads", "1024",
+                                                "--", "-data", "--help"};
     const CommandLine s = parseCommandLine(summary);
     ASSERT_EQ(s.action, Action::run) << s.error;
     EXPECT_EQ(s.options.summaryFile, "-");
     EXPECT_EQ(s.options.drawsFile, "d.csv");
     EXPECT_EQ(s.options.chains, 64);
+    EXPECT_EQ(s.options.threads, 1024);
     EXPECT_TRUE(s.options.quiet);
     // After "--" every argument is a file, even one that looks like an option.
     EXPECT_EQ(s.options.dataFile, "-data");
@@ -97,6 +100,11 @@ TEST(BatchCommandLine, RefusesWrongUsage)
         {{"--chains", "65", "a", "b"}, Action::usageError},
         {{"--chains", "+3", "a", "b"}, Action::usageError},
         {{"--chains", "3x", "a", "b"}, Action::usageError},
+        {{"--threads", "0", "a", "b"}, Action::usageError},
+        {{"--threads", "1025", "a", "b"}, Action::usageError},
+        {{"--threads", "", "a", "b"}, Action::usageError},
+        {{"--threads", "2", "--threads", "3", "a", "b"}, Action::usageError},
+        {{"--threads", "1", "a", "b"}, Action::run},
         {{"--summary", "-", "--draws", "-", "a", "b"}, Action::usageError},
         {{"--summary", "", "a", "b"}, Action::usageError},
         {{"--draws", "x", "--draws", "y", "a", "b"}, Action::usageError},

@@ -1,9 +1,13 @@
 #include "common/parallel_sort.h"
 
+#include "common/qsort.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -58,6 +62,36 @@ TEST(ParallelSort, SortsValuesOfAnySpread)
         std::vector<double> expected = values;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(parallelSorted(values, 8), expected);
+    }
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The store keeps the report's order bit for bit: the quicksort's, which only -0 and +0
+// drawn together can tell from another sort's.
+TEST(SortDraws, KeepsTheReportsOrderOfBothZeros)
+{
+    const std::vector<double> chain = chainLike(50000);
+    std::vector<double> bothZeros = chain;
+    for (std::size_t i = 0; i < bothZeros.size(); i += 97)
+        bothZeros[i] = i % 2 == 0 ? -0.0 : 0.0;
+    std::vector<double> negativeZeros = chain;
+    for (std::size_t i = 0; i < negativeZeros.size(); i += 97)
+        negativeZeros[i] = -0.0;
+    // The case that tells the sorts apart must be one where they differ.
+    std::vector<double> byQuicksort = bothZeros;
+    cmmn::qSort(byQuicksort, 0, static_cast<int>(byQuicksort.size()) - 1);
+    ASSERT_FALSE(sameBits(parallelSorted(bothZeros), byQuicksort));
+
+    for (const std::vector<double>& draws : {chain, bothZeros, negativeZeros, std::vector<double>{}}) {
+        std::vector<double> expected = draws;
+        cmmn::qSort(expected, 0, static_cast<int>(expected.size()) - 1);
+        std::vector<double> sorted = draws;
+        sortDraws(sorted);
+        EXPECT_TRUE(sameBits(sorted, expected)) << draws.size() << " draws";
     }
 }
 

@@ -96,7 +96,7 @@ TEST(DensityGrid, IsBitIdenticalToTheLiteralSmootherForAnyThreadCount)
         }
         ASSERT_TRUE(std::any_of(literal.begin(), literal.end(), [](double d) { return d > 0; }));
 
-        // 0 is every core the machine has; 1500 is more threads than grid points.
+        // 0 is the thread budget; 1500 is more threads than grid points.
         for (unsigned threads : {1u, 2u, 3u, 7u, 16u, 0u, 1500u}) {
             SCOPED_TRACE("threads " + std::to_string(threads));
             const std::vector<double> fast = densityGrid(s, set.h, threads);
