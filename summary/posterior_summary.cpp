@@ -13,8 +13,9 @@ Interval highestDensityInterval95(std::span<const double> sorted)
 {
     if (sorted.empty())
         return {};
-    // ceil(0.95 N) in integers: 0.95 has no exact double.
-    const std::size_t k = (95 * sorted.size() + 99) / 100 - 1;
+    // floor(0.95 N) + 1 draws, as ArviZ and coda take them; in integers, since 0.95 has no
+    // exact double.
+    const std::size_t k = hdiSpan(sorted.size());
     std::size_t best = 0;
     for (std::size_t i = 1; i + k < sorted.size(); ++i) {
         if (sorted[i + k] - sorted[i] < sorted[best + k] - sorted[best])

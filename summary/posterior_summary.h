@@ -2,6 +2,7 @@
 
 #include "summary/convergence_diagnostics.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -44,7 +45,14 @@ struct ParameterSummary {
     ExactSummary exact;
 };
 
-// The shortest interval [x(i), x(i + k)] of a sorted sample with k = ceil(0.95 N) - 1; the
+// k of the highest-density interval of N draws: floor(0.95 N), so that [x(i), x(i + k)]
+// holds floor(0.95 N) + 1 of them.
+constexpr std::size_t hdiSpan(std::size_t n) noexcept
+{
+    return 95 * n / 100;
+}
+
+// The shortest interval [x(i), x(i + k)] of a sorted sample with k = hdiSpan(N); the
 // lowest i among equally short ones. Only the lowest and the highest N - k values are read,
 // so only they need to be in order.
 Interval highestDensityInterval95(std::span<const double> sorted);

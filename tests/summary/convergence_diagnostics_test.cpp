@@ -140,22 +140,30 @@ TEST(Quantiles, InterpolateAndFindTheShortestInterval)
     for (const Case c : {Case{0.0, 1.0}, Case{1.0, 16.0}, Case{0.5, 4.0}, Case{0.1, 1.4}, Case{0.9, 12.8}})
         EXPECT_DOUBLE_EQ(interpolatedQuantile(sorted, c.p), c.expected) << c.p;
 
-    // 20 draws: k = 18, so [x0, x18] or [x1, x19]; equal widths take the lower.
-    std::vector<double> x(20);
+    // 21 draws: floor(0.95 * 21) + 1 = 20 of them, so [x0, x19] or [x1, x20]; equal widths
+    // take the lower.
+    std::vector<double> x(21);
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] = static_cast<double>(i);
     Interval hdi = highestDensityInterval95(x);
     EXPECT_EQ(hdi.lower, 0.0);
-    EXPECT_EQ(hdi.upper, 18.0);
+    EXPECT_EQ(hdi.upper, 19.0);
     x[0] = -5.0;
     hdi = highestDensityInterval95(x);
     EXPECT_EQ(hdi.lower, 1.0);
-    EXPECT_EQ(hdi.upper, 19.0);
-    // 100000 draws: k = 94999, not 95000 from a rounded 0.95 * N.
-    std::vector<double> many(100000);
-    for (std::size_t i = 0; i < many.size(); ++i)
-        many[i] = static_cast<double>(i);
-    EXPECT_EQ(highestDensityInterval95(many).upper, 94999.0);
+    EXPECT_EQ(hdi.upper, 20.0);
+    // floor(0.95 N) + 1 draws, as ArviZ and coda count them, never a rounded 0.95 * N.
+    struct Count {
+        std::size_t n;
+        double held;
+    };
+    for (const Count c : {Count{20, 20}, Count{100, 96}, Count{101, 96}, Count{99999, 95000}, Count{100000, 95001}}) {
+        std::vector<double> many(c.n);
+        for (std::size_t i = 0; i < many.size(); ++i)
+            many[i] = static_cast<double>(i);
+        const Interval h = highestDensityInterval95(many);
+        EXPECT_EQ(h.upper - h.lower + 1.0, c.held) << c.n;
+    }
 }
 
 TEST(MonteCarloError, MatchesTheAsymptoticFormulas)
