@@ -4,12 +4,10 @@
 #include "summary/convergence_diagnostics.h"
 #include "summary/monte_carlo_error.h"
 
-#include <boost/multiprecision/cpp_bin_float.hpp>
-#include <boost/multiprecision/cpp_int.hpp>
+#include "summary/exact_sums.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -17,8 +15,10 @@
 namespace Korvane {
 namespace {
 
-using boost::multiprecision::cpp_int;
-using Float = boost::multiprecision::cpp_bin_float_50;
+using testing::cpp_int;
+using testing::exactly;
+using testing::ExactValues;
+using testing::Float;
 
 std::vector<double> ar1(double rho, std::size_t n, unsigned seed)
 {
@@ -33,47 +33,17 @@ std::vector<double> ar1(double rho, std::size_t n, unsigned seed)
     return x;
 }
 
-// Every double of the draws as an integer multiple of the smallest power of 2 among their
-// last bits: sums and squares of those are exact.
-struct ExactDraws {
-    std::vector<cpp_int> units;
-    int exponent = INT_MAX; // the value of one unit is 2^exponent
-};
-
-ExactDraws exactly(const std::vector<std::vector<double>>& chains)
-{
-    ExactDraws e;
-    for (const auto& chain : chains) {
-        for (double v : chain) {
-            if (v != 0.0) {
-                int exp = 0;
-                std::frexp(v, &exp);
-                e.exponent = std::min(e.exponent, exp - 53);
-            }
-        }
-    }
-    for (const auto& chain : chains) {
-        for (double v : chain) {
-            int exp = 0;
-            const double fraction = std::frexp(v, &exp);
-            e.units.emplace_back(static_cast<long long>(std::ldexp(fraction, 53)));
-            e.units.back() <<= exp - 53 - e.exponent;
-        }
-    }
-    return e;
-}
-
 struct ExactMoments {
     Float mean;
     Float sd; // divisor n - 1
     std::vector<double> standardised; // (x - mean) / sd, rounded once
 };
 
-// Of the draws from `first`, `count` of them.
-ExactMoments exactMoments(const ExactDraws& e, std::size_t first, std::size_t count)
+ExactMoments exactMoments(const ExactValues& e)
 {
+    const std::size_t count = e.units.size();
     cpp_int sum = 0, squares = 0;
-    for (std::size_t i = first; i < first + count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         sum += e.units[i];
         squares += e.units[i] * e.units[i];
     }
@@ -83,7 +53,7 @@ ExactMoments exactMoments(const ExactDraws& e, std::size_t first, std::size_t co
     m.mean = ldexp(Float(sum) / Float(n), e.exponent);
     m.sd = ldexp(sqrt(variance), e.exponent);
     const Float unitsSd = sqrt(variance);
-    for (std::size_t i = first; i < first + count; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         m.standardised.push_back(static_cast<double>(Float(n * e.units[i] - sum) / (Float(n) * unitsSd)));
     return m;
 }
@@ -110,14 +80,14 @@ TEST(CentredMoments, SpreadAndErrorsAreThoseOfTheExactDrawsAtEveryScaleAndOffset
         for (double offset : {0.0, 1e6, 1e12, 1e15}) {
             if (offset * spread > 1e307)
                 continue;
-            SCOPED_TRACE(testing::Message() << "spread " << spread << ", offset " << offset << " spreads");
+            SCOPED_TRACE(::testing::Message() << "spread " << spread << ", offset " << offset << " spreads");
             const double centre = offset * spread * (1.0 + 1.0 / 3.0);
             std::vector<double> y(x.size());
             for (std::size_t i = 0; i < x.size(); ++i)
                 y[i] = centre + spread * x[i];
 
-            const ExactDraws e = exactly({y});
-            const ExactMoments m = exactMoments(e, 0, y.size());
+            const ExactValues e = exactly(y);
+            const ExactMoments m = exactMoments(e);
             const double sd = static_cast<double>(m.sd);
             expectRelative(centredSd(y), sd, 1e-9, "sd");
             // The mean to an ulp of itself and far better than the spread.
@@ -137,7 +107,10 @@ TEST(CentredMoments, SpreadAndErrorsAreThoseOfTheExactDrawsAtEveryScaleAndOffset
                 for (double& v : chain)
                     v = centre + spread * v;
             }
-            const ExactMoments all = exactMoments(exactly(chains), 0, 4 * 20000);
+            std::vector<double> pooled;
+            for (const auto& chain : chains)
+                pooled.insert(pooled.end(), chain.begin(), chain.end());
+            const ExactMoments all = exactMoments(exactly(pooled));
             std::vector<std::vector<double>> standardised;
             for (std::size_t c = 0; c < 4; ++c)
                 standardised.emplace_back(all.standardised.begin() + static_cast<std::ptrdiff_t>(c * 20000),
