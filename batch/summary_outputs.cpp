@@ -129,10 +129,10 @@ RunSummary summarise(const FinishedRun& run)
     s.sgm.mode = run.sgm.mode;
 
     const ExactPosterior exact(run.observations);
-    s.mu.exact = exactSummary([&](double p) { return exact.muQuantile(p); }, exact.muMean(),
-                              exact.muSd());
-    s.sgm.exact = exactSummary([&](double p) { return exact.sgmQuantile(p); }, exact.sgmMean(),
-                               exact.sgmSd());
+    addExactSummary(s.mu, exactSummary([&](double p) { return exact.muQuantile(p); }, exact.muMean(),
+                                        exact.muSd()));
+    addExactSummary(s.sgm, exactSummary([&](double p) { return exact.sgmQuantile(p); }, exact.sgmMean(),
+                                         exact.sgmSd()));
     s.answers = run.draws.answers;
     addExactAnswers(s.answers, exact, s.mu.hdi95);
     return s;

@@ -6,6 +6,7 @@
 #include "summary/centred_moments.h"
 
 #include <future>
+#include <limits>
 
 namespace Korvane {
 
@@ -22,6 +23,18 @@ Interval highestDensityInterval95(std::span<const double> sorted)
             best = i;
     }
     return {sorted[best], sorted[best + k]};
+}
+
+void addExactSummary(ParameterSummary& p, const ExactSummary& exact)
+{
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    p.exact = exact;
+    if (!exact.mean)
+        p.mean = none;
+    if (!exact.sd) {
+        p.sd = none;
+        p.mcseMean = none;
+    }
 }
 
 ParameterSummary summariseDraws(const ParameterDraws& draws)

@@ -57,6 +57,12 @@ constexpr std::size_t hdiSpan(std::size_t n) noexcept
 // so only they need to be in order.
 Interval highestDensityInterval95(std::span<const double> sorted);
 
+// Sets the exact posterior of a parameter and leaves out (NaN) the Monte Carlo moments
+// whose posterior counterpart does not exist: the mean where the exact mean does not, the sd
+// and the mean's error where the exact sd does not. Draws of a distribution without a mean
+// still have an average, but it estimates nothing and never settles.
+void addExactSummary(ParameterSummary& p, const ExactSummary& exact);
+
 struct ParameterDraws {
     std::span<const double> firstChain; // in iteration order
     std::span<const double> sorted;     // the first chain ascending

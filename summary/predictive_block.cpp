@@ -2,6 +2,7 @@
 
 #include "rng/rnp2to191.h"
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -34,6 +35,9 @@ void addExactPredictive(PredictiveSummary& s, const ExactPosterior& exact)
 {
     const auto q = [&exact](double p) { return exact.predictiveQuantile(p); };
     s.exact = {exact.predictiveMean(), std::nullopt, q(0.25), q(0.5), q(0.75), {q(0.025), q(0.975)}};
+    // A t with one degree of freedom has no mean: the draws' average estimates nothing.
+    if (!s.exact.mean)
+        s.draws.mean = std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace Korvane
