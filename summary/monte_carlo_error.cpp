@@ -18,10 +18,13 @@ namespace {
 constexpr double belowOneSd = 0.1586552539314570;
 constexpr double aboveOneSd = 0.8413447460685430;
 
+// The split ESS; where one half is constant but the chain is not (a rare event in one half
+// alone), the ESS of the whole chain, so that draws that vary never go without an error.
 double splitEssOfOneChain(std::span<const double> draws)
 {
     const std::span<const double> chain[] = {draws};
-    return effectiveSampleSize(splitInHalves(chain));
+    const double split = effectiveSampleSize(splitInHalves(chain));
+    return std::isnan(split) ? effectiveSampleSize(chain) : split;
 }
 
 } // namespace
@@ -46,7 +49,18 @@ double mcseQuantile(std::span<const double> draws, std::span<const double> sorte
     const double highRank = std::min(std::ceil(boost::math::quantile(rank, aboveOneSd) * s), s);
     const double lower = sorted[static_cast<std::size_t>(lowRank) - 1];
     const double upper = sorted[static_cast<std::size_t>(highRank) - 1];
-    return (upper - lower) / 2.0;
+    if (upper > lower)
+        return (upper - lower) / 2.0;
+    // Both ends on one value, as draws on a coarse grid of doubles far from 0 are: the error
+    // is below the draws' resolution there, half the distance to the nearest other value.
+    const auto below = std::lower_bound(sorted.begin(), sorted.end(), lower);
+    const auto above = std::upper_bound(sorted.begin(), sorted.end(), upper);
+    double gap = INFINITY;
+    if (below != sorted.begin())
+        gap = lower - *(below - 1);
+    if (above != sorted.end())
+        gap = std::min(gap, *above - upper);
+    return std::isfinite(gap) ? gap / 2.0 : 0.0;
 }
 
 } // namespace Korvane

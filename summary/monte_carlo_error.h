@@ -5,8 +5,8 @@
 namespace Korvane {
 
 // The Monte Carlo standard errors of one chain's estimates, with the effective sample
-// sizes of the chain split in halves. NaN where such a size does not exist (a chain that
-// is constant, or a half that is constant for an indicator).
+// sizes of the chain split in halves (of the whole chain where a half is constant). NaN
+// where the chain is constant.
 
 // sd / sqrt(ESS) of the draws themselves, sd with divisor N - 1.
 double mcseMean(std::span<const double> draws);
@@ -14,7 +14,8 @@ double mcseMean(std::span<const double> draws);
 // The error of `estimate` as the p-quantile of `draws` (iteration order; `sorted` holds
 // the same draws ascending): the ESS of the indicator draw <= estimate sets a
 // Beta(ESS p + 1, ESS (1 - p) + 1) distribution of the quantile's rank, and the error is
-// half the distance between the draws at its 15.87% and 84.13% points.
+// half the distance between the draws at its 15.87% and 84.13% points, or where those are
+// one value half the distance from it to the nearest other draw.
 double mcseQuantile(std::span<const double> draws, std::span<const double> sorted, double p,
                            double estimate);
 

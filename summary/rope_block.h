@@ -14,6 +14,11 @@ struct RopeSummary {
     double pBelow = 0.0;  // mu < low
     double pInside = 0.0; // low <= mu <= high
     double pAbove = 0.0;  // mu > high
+    // The Monte Carlo standard errors of the three shares, NaN where a share's indicator
+    // never changes.
+    double mcseBelow = 0.0;
+    double mcseInside = 0.0;
+    double mcseAbove = 0.0;
     const char* decision = "";
     double exactBelow = 0.0;
     double exactInside = 0.0;

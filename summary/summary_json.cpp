@@ -97,6 +97,9 @@ Json rope(const RopeSummary& r)
             {"p_below", number(r.pBelow)},
             {"p_inside", number(r.pInside)},
             {"p_above", number(r.pAbove)},
+            {"mcse_p_below", number(r.mcseBelow)},
+            {"mcse_p_inside", number(r.mcseInside)},
+            {"mcse_p_above", number(r.mcseAbove)},
             {"decision", r.decision},
             {"exact",
              {{"p_below", number(r.exactBelow)},
@@ -154,7 +157,8 @@ Json document(const RunSummary& s)
               {"width_sgm", number(s.widthSgm)},
               {"rate_mu", number(s.rateMu)},
               {"rate_sgm", number(s.rateSgm)},
-              {"standardised", s.standardised}}},
+              {"standardised", s.standardised},
+              {"share_resolution", number(1.0 / static_cast<double>(s.iterations))}}},
             {"mu", parameter(s.mu)},
             {"sgm", parameter(s.sgm)}};
     const QuestionBlocks& a = s.answers;

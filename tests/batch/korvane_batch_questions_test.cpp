@@ -105,7 +105,14 @@ TEST(KorvaneBatchQuestions, AnswersAgreeWithTheDrawsAndWithTheExactPosterior)
     EXPECT_DOUBLE_EQ(rope["p_below"].get<double>() + rope["p_inside"].get<double>() + rope["p_above"].get<double>(), 1.0);
     std::vector<double> indicator(d.mu.size());
     std::transform(d.mu.begin(), d.mu.end(), indicator.begin(), [](double v) { return v >= 52.2 && v <= 52.45 ? 1.0 : 0.0; });
-    expectWithinMcse(inside, rope["exact"]["p_inside"], mcseMean(indicator), "p_inside");
+    EXPECT_EQ(rope["mcse_p_inside"], mcseMean(indicator));
+    // Every share has its error, no smaller than that of as many independent draws.
+    for (const char* share : {"p_below", "p_inside", "p_above"}) {
+        const double p = rope[share], mcse = rope[std::string("mcse_") + share];
+        expectWithinMcse(p, rope["exact"][share], mcse, share);
+        EXPECT_GE(mcse, std::sqrt(p * (1.0 - p) / n)) << share;
+    }
+    EXPECT_EQ(s["main_run"]["share_resolution"], 1.0 / n);
     const double hdiLow = s["mu"]["hdi95"][0], hdiHigh = s["mu"]["hdi95"][1];
     EXPECT_EQ(rope["decision"], hdiLow >= 52.2 && hdiHigh <= 52.45 ? "inside"
                                 : hdiHigh < 52.2 || hdiLow > 52.45 ? "outside"

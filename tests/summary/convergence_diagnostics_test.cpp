@@ -189,6 +189,21 @@ TEST(MonteCarloError, MatchesTheAsymptoticFormulas)
     const std::vector<double> correlated = ar1(0.8, 100000, 22);
     const double expected = std::sqrt(9.0 / n);
     EXPECT_NEAR(mcseMean(correlated), expected, 0.1 * expected);
+
+    // Draws that vary never have an error of 0: a rare event in one half alone gets the
+    // ESS of the whole chain, about sqrt(p (1 - p) / N) for independent draws, and a median
+    // on a coarse grid of doubles far from 0 half the grid's step (2^-13 near 1e12).
+    std::vector<double> rare(100000, 0.0);
+    for (std::size_t i : {1234u, 20000u, 41000u, 45000u})
+        rare[i] = 1.0;
+    const double p = 4.0 / n;
+    EXPECT_NEAR(mcseMean(rare), std::sqrt(p * (1.0 - p) / n), 0.2 * std::sqrt(p * (1.0 - p) / n));
+    std::vector<double> grid(100000);
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        grid[i] = 1e12 + 0x1p-13 * std::round(0.3 * iid[i]);
+    std::vector<double> sortedGrid = grid;
+    std::sort(sortedGrid.begin(), sortedGrid.end());
+    EXPECT_EQ(mcseQuantile(grid, sortedGrid, 0.5, sortedGrid[50000]), 0x1p-14);
 }
 
 } // namespace
