@@ -31,6 +31,7 @@ const char* ropeDecision(Interval hdi95, RopeRange range)
 
 void addExactRope(RopeSummary& s, const ExactPosterior& exact)
 {
+    s.exactDecision = ropeDecision({exact.muQuantile(0.025), exact.muQuantile(0.975)}, s.range);
     s.exactBelow = exact.muBelow(s.range.low);
     s.exactAbove = exact.muAbove(s.range.high);
     // A region in one tail is the difference of two small tail probabilities there, which

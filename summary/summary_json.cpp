@@ -104,7 +104,8 @@ Json rope(const RopeSummary& r)
             {"exact",
              {{"p_below", number(r.exactBelow)},
               {"p_inside", number(r.exactInside)},
-              {"p_above", number(r.exactAbove)}}}};
+              {"p_above", number(r.exactAbove)},
+              {"decision", r.exactDecision}}}};
 }
 
 Json limits(const LimitsSummary& l)

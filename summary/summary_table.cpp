@@ -225,8 +225,13 @@ std::string summaryTable(const RunSummary& s)
     if (a.rope) {
         const RopeSummary& r = *a.rope;
         const Digits d = digitsFor({s.mu.hdi95.lower, s.mu.hdi95.upper}, s.mu.sd / 1000.0);
-        out += concat({"\nROPE [", given(r.range.low), ", ", given(r.range.high),
-                       "]: ", r.decision, " (hdi95 of mu ", interval(s.mu.hdi95, d), ")\n"});
+        out += concat({"\nROPE [", given(r.range.low), ", ", given(r.range.high), "]: ", r.decision});
+        // The exact posterior's own answer beside the draws' where they differ.
+        if (std::string_view(r.decision) == r.exactDecision)
+            out += concat({" (hdi95 of mu ", interval(s.mu.hdi95, d), ")\n"});
+        else
+            out += concat({" by the draws (hdi95 of mu ", interval(s.mu.hdi95, d), "), ", r.exactDecision,
+                           " by the exact posterior (its 95% HDI ", interval(s.mu.exact.ci95, d), ")\n"});
     }
     if (a.limits) {
         out += concat({a.rope ? "" : "\n", "limits: LSL ", limit(a.limits->limits.lower), ", USL ",

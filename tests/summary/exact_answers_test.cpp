@@ -136,6 +136,37 @@ TEST(ExactAnswers, AgreeWithTheTDistributionsWorkedOutIndependently)
     }
 }
 
+// The exact decision by the rule of the draws' one on the exact 95% HDI, m -+ t(0.975) scale,
+// which may differ from the draws' where their hdi95 lies near an end of the region.
+TEST(ExactAnswers, RopeDecisionOfTheExactPosteriorMayDifferFromTheDraws)
+{
+    const std::vector<double> x{4.1, 5.3, 3.9, 6.2, 5.0, 4.4, 5.8, 4.9};
+    const ExactPosterior exact(x);
+    const Real n = 8, m = 39.6L / 8;
+    Real S = 0;
+    for (double v : x)
+        S += (v - m) * (v - m);
+    const Real h = tQuantile(0.975L, n - 2) * std::sqrt(S / (n * (n - 2)));
+    struct Case {
+        Real low, high; // the region, in units of h from m
+        const char* draws;
+        const char* exact;
+    };
+    // The draws' hdi95 is m -+ 0.9 h throughout.
+    for (const Case& c : {Case{-0.99L, 1.5L, "inside", "undecided"}, Case{-1.01L, 1.01L, "inside", "inside"},
+                          Case{0.95L, 2.0L, "outside", "undecided"}, Case{-3.0L, -0.95L, "outside", "undecided"},
+                          Case{0.5L, 2.0L, "undecided", "undecided"},
+                          Case{-3.0L, -1.01L, "outside", "outside"}, Case{-0.95L, 0.95L, "inside", "undecided"}}) {
+        SCOPED_TRACE(static_cast<double>(c.low));
+        QuestionBlocks b;
+        b.rope = RopeSummary{};
+        b.rope->range = {static_cast<double>(m + c.low * h), static_cast<double>(m + c.high * h)};
+        addExactAnswers(b, exact, {static_cast<double>(m - 0.9L * h), static_cast<double>(m + 0.9L * h)});
+        EXPECT_STREQ(b.rope->decision, c.draws);
+        EXPECT_STREQ(b.rope->exactDecision, c.exact);
+    }
+}
+
 TEST(ExactAnswers, RopeDecisionComparesTheHdiWithTheRegion)
 {
     struct Case {
