@@ -3,6 +3,7 @@
 #include "batch/saved_message.h"
 #include "summary/draws_csv.h"
 #include "summary/exact_posterior.h"
+#include "summary/self_check.h"
 #include "summary/summary_json.h"
 #include "summary/summary_table.h"
 #include "batch/summary_output_file.h"
@@ -135,6 +136,7 @@ RunSummary summarise(const FinishedRun& run)
                                          exact.sgmSd()));
     s.answers = run.draws.answers;
     addExactAnswers(s.answers, exact, s.mu.hdi95);
+    s.disagreements = monteCarloDisagreements(s);
     return s;
 }
 
@@ -205,6 +207,16 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
                 << fillMessage(translate("the summary could not be made: %1"), {e.what()}) << '\n';
             ok = false;
         }
+    }
+    if (summary && !summary->disagreements.empty()) {
+        std::string quantities;
+        for (const Disagreement& d : summary->disagreements)
+            quantities += (quantities.empty() ? "" : ", ") + d.quantity;
+        err << "korvane-batch: "
+            << fillMessage(translate("warning: the draws disagree with the exact posterior in %1: these "
+                                     "Monte Carlo values are not to be trusted"),
+                           {quantities})
+            << '\n';
     }
     if (summary)
         save(options.summaryFile, "summary",

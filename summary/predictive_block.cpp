@@ -1,7 +1,10 @@
 #include "summary/predictive_block.h"
 
 #include "rng/rnp2to191.h"
+#include "summary/centred_moments.h"
+#include "summary/monte_carlo_error.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -27,7 +30,15 @@ PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const 
     for (std::size_t i = 0; i < mu.size(); ++i)
         next[i] = z[i] * sgm[i] + mu[i];
     PredictiveSummary s;
-    s.draws = summariseDerived(next);
+    // Sorted whole rather than selected, for the errors of the quantiles.
+    std::vector<double> sorted = next;
+    std::sort(sorted.begin(), sorted.end());
+    s.draws = summariseSorted(sorted);
+    s.draws.mean = centredMean(next);
+    s.errors.mean = mcseMean(next);
+    s.errors.median = mcseQuantile(next, sorted, 0.5, s.draws.median);
+    s.errors.ci95 = {mcseQuantile(next, sorted, 0.025, s.draws.ci95.lower),
+                     mcseQuantile(next, sorted, 0.975, s.draws.ci95.upper)};
     return s;
 }
 
@@ -35,9 +46,13 @@ void addExactPredictive(PredictiveSummary& s, const ExactPosterior& exact)
 {
     const auto q = [&exact](double p) { return exact.predictiveQuantile(p); };
     s.exact = {exact.predictiveMean(), std::nullopt, q(0.25), q(0.5), q(0.75), {q(0.025), q(0.975)}};
-    // A t with one degree of freedom has no mean: the draws' average estimates nothing.
+    // A t with one degree of freedom has no mean, with two no variance: the draws' average
+    // and its error estimate nothing then.
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
     if (!s.exact.mean)
-        s.draws.mean = std::numeric_limits<double>::quiet_NaN();
+        s.draws.mean = none;
+    if (!exact.muSd())
+        s.errors.mean = none;
 }
 
 } // namespace Korvane

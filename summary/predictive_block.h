@@ -14,6 +14,12 @@ namespace Korvane {
 // predictive t beside it (its sd is left empty).
 struct PredictiveSummary {
     DerivedSummary draws;
+    // The Monte Carlo standard errors of the draws' mean, median and ci95, as a parameter's.
+    struct Errors {
+        double mean = 0.0;
+        double median = 0.0;
+        Interval ci95;
+    } errors;
     ExactSummary exact;
 };
 
@@ -29,6 +35,8 @@ std::vector<double> predictiveVariates(std::size_t n);
 // the generator's normalMS(mu_i, sgm_i) computes it.
 PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const double> sgm,
                                     std::span<const double> z);
+// The exact predictive, and the mean (and its error) left out (NaN) where the predictive t
+// has no mean (variance).
 void addExactPredictive(PredictiveSummary& s, const ExactPosterior& exact);
 
 } // namespace Korvane

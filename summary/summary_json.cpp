@@ -55,9 +55,10 @@ Json parameter(const ParameterSummary& p)
 }
 
 // Data rather than sentences, so that the summary reads the same in every language.
-void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread)
+void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread,
+                 const std::vector<Disagreement>& disagreements)
 {
-    if (misread.empty())
+    if (misread.empty() && disagreements.empty())
         return;
     Json& warnings = doc["warnings"] = Json::array();
     for (const MisreadNumber& m : misread) {
@@ -66,6 +67,13 @@ void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread)
                             {"text", m.text},
                             {"read_as", number(m.value)},
                             {"group_separator", m.groupSeparator}});
+    }
+    for (const Disagreement& d : disagreements) {
+        warnings.push_back({{"kind", "monte_carlo_disagrees"},
+                            {"quantity", d.quantity},
+                            {"monte_carlo", number(d.monteCarlo)},
+                            {"exact", number(d.exact)},
+                            {"mcse", number(d.mcse)}});
     }
 }
 
@@ -129,6 +137,9 @@ Json predictive(const PredictiveSummary& p)
             {"q1", number(d.q1)},
             {"q3", number(d.q3)},
             {"ci95", pair(d.ci95)},
+            {"mcse_mean", number(p.errors.mean)},
+            {"mcse_median", number(p.errors.median)},
+            {"mcse_ci95", pair(p.errors.ci95)},
             {"exact",
              {{"mean", number(e.mean)},
               {"median", number(e.median)},
@@ -222,7 +233,7 @@ void dump(const Json& j, std::string& out, int depth)
 std::string summaryJson(const RunSummary& summary)
 {
     Json doc = document(summary);
-    addWarnings(doc, summary.warnings);
+    addWarnings(doc, summary.warnings, summary.disagreements);
     std::string out;
     dump(doc, out, 0);
     out += '\n';

@@ -164,6 +164,51 @@ TEST(KorvaneBatchQuestions, OneSidedLimitsHaveNoCpAndUnaskedBlocksAreLeftOut)
     EXPECT_NE(unanswered.err.find("--reference adds to the summary"), std::string::npos) << unanswered.err;
 }
 
+// Monte Carlo values that the exact posterior contradicts are listed and said once on
+// standard error; sound runs of ordinary data give none.
+TEST(KorvaneBatchQuestions, TheSummaryChecksItselfAgainstTheExactPosterior)
+{
+    TempDir dir;
+    // Three observations: a new one is Cauchy (a t with one degree of freedom) about
+    // m = 7/3 with scale sqrt(S (1 + 1/n)) = sqrt(56 / 9), whose tails beyond -1586 and 1590
+    // hold 0.001, which 100000 draws of mu and sgm scarcely reach.
+    const std::string three = dir.file("three.txt");
+    testing::writeBytes(three, "/\r\n1\r\n2\r\n4\r\n/\r\n");
+    const double m = 7.0 / 3.0, scale = std::sqrt(56.0 / 9.0);
+    const double cauchyOutside = 1.0 - (std::atan((1590.0 - m) / scale) - std::atan((-1586.0 - m) / scale)) / M_PI;
+    struct Case {
+        std::string data;
+        std::string options;
+        std::vector<std::string> disagreeing;
+    };
+    for (const Case& c : {Case{exampleFile, "--reference 52.3 --rope 52.2,52.45 --limits 51,53.5", {}},
+                          Case{exampleFile, "--chains 4 --reference 52 --rope 52,52.5 --limits 50,55", {}},
+                          Case{three, "--limits -1586,1590", {"limits.fraction_outside.mean"}}}) {
+        SCOPED_TRACE(c.options);
+        const testing::SplitOutcome run = testing::runBatchSplit(
+            c.options + " --summary - " + quoted(c.data) + " " + quoted(dir.file("r.txt")), dir.file("err.txt"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json s = nlohmann::json::parse(run.out);
+        std::vector<std::string> found;
+        for (const nlohmann::json& w : s.value("warnings", nlohmann::json::array())) {
+            if (w["kind"] == "monte_carlo_disagrees")
+                found.push_back(w["quantity"]);
+        }
+        EXPECT_EQ(found, c.disagreeing);
+        const bool warned = run.err.find("warning: the draws disagree with the exact posterior in") != std::string::npos;
+        EXPECT_EQ(warned, !c.disagreeing.empty()) << run.err;
+        if (c.disagreeing.empty())
+            continue;
+        const nlohmann::json& w = s["warnings"][0];
+        const nlohmann::json& l = s["limits"];
+        EXPECT_EQ(w["monte_carlo"], l["fraction_outside"]["mean"]);
+        EXPECT_EQ(w["mcse"], l["fraction_outside"]["mcse_mean"]);
+        EXPECT_EQ(w["exact"], l["exact"]["p_outside"]);
+        EXPECT_NEAR(w["exact"].get<double>(), cauchyOutside, 1e-12);
+        EXPECT_GT(std::fabs(w["monte_carlo"].get<double>() - cauchyOutside), 4.0 * w["mcse"].get<double>());
+    }
+}
+
 // Characters, not bytes.
 std::size_t width(const std::string& line)
 {
