@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -256,6 +259,40 @@ TEST(KorvaneBatchQuestions, TablePrintsTheSummaryAlignedOnStandardOutput)
     EXPECT_NE(quantities[1].find(" " + essBulk + " "), std::string::npos) << quantities[1];
     EXPECT_TRUE(quantities[2].starts_with("sgm ")) << quantities[2];
     EXPECT_NE(alone.out.find("P(52 ≤ mu ≤ 52.5)"), std::string::npos);
+
+    // Each Monte Carlo value to the place of its error's second significant digit, the error
+    // to two digits, the exact interval to six digits (or the decimals beside it).
+    const auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < line.size();) {
+            const std::size_t gap = line.find("  ", i);
+            out.push_back(line.substr(i, gap - i));
+            i = gap == std::string::npos ? line.size() : line.find_first_not_of(' ', gap);
+        }
+        return out;
+    };
+    const auto toPlaceOf = [](double v, double error) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1e", error);
+        const int decimals = std::max(0, 1 - std::atoi(std::strchr(text, 'e') + 1));
+        std::snprintf(text, sizeof text, "%.*f", decimals, v);
+        return std::string(text);
+    };
+    for (const auto& [row, name] : {std::pair{1, "mu"}, std::pair{2, "sgm"}}) {
+        const nlohmann::json& p = s[name];
+        const std::vector<std::string> c = cells(quantities[static_cast<std::size_t>(row)]);
+        ASSERT_EQ(c.size(), 11u) << quantities[static_cast<std::size_t>(row)];
+        EXPECT_EQ(c[1], toPlaceOf(p["mean"], p["mcse_mean"])) << name;
+        EXPECT_EQ(c[2], toPlaceOf(p["mcse_mean"], p["mcse_mean"])) << name;
+        EXPECT_EQ(c[4], toPlaceOf(p["ci95"][0], p["mcse_ci95"][0])) << name;
+        EXPECT_EQ(c[5], toPlaceOf(p["median"], p["mcse_median"])) << name;
+        EXPECT_EQ(c[6], toPlaceOf(p["ci95"][1], p["mcse_ci95"][1])) << name;
+    }
+    // The exact interval of a new observation, from 10 to 100: six digits are four decimals.
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%.4f – %.4f", s["predictive"]["exact"]["ci95"][0].get<double>(),
+                  s["predictive"]["exact"]["ci95"][1].get<double>());
+    EXPECT_TRUE(quantities[3].ends_with(exact)) << quantities[3];
 
     const testing::Outcome full = testing::runShell(testing::batchCommand() + " --table" + files + " 2>&1 >/dev/full");
     EXPECT_EQ(full.status, 1);
