@@ -70,8 +70,10 @@ std::string valueAtPlace(double v, int place)
 {
     if (!std::isfinite(v))
         return std::string(missing);
+    // A zero at a place that a nonzero value would show in exponent form: its decimals would
+    // run on.
     if (v == 0.0)
-        return chars(0.0, std::chars_format::fixed, std::max(0, -place));
+        return place < -4 ? "0" : chars(0.0, std::chars_format::fixed, std::max(0, -place));
     // No digit finer than the double holds.
     place = std::max(place, placeOfUlp(v));
     // Significant digits down to `place`, at least one; where rounding carries into the next

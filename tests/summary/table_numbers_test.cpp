@@ -36,6 +36,9 @@ TEST(TableNumbers, MonteCarloValuesShowTheDigitsTheirErrorSupports)
              Case{1e12 + 0x1p-13, 2.1e-6, "1000000000000.0001", "2.1e-06"},
              // A subnormal holds three digits here (3e-322 is 61 times the smallest), one at 1e-323.
              Case{3e-322, 1e-323, "3.01e-322", "1e-323"},
+             // Zero to the place of its error, or plain where that is below 1e-4.
+             Case{0.0, 0.0012, "0.0000", "0.0012"},
+             Case{0.0, 5e-126, "0", "5.0e-126"},
              Case{nan, 0.1, "—", "0.10"},
              Case{1.5, nan, "1.50", "—"},
          }) {
