@@ -108,11 +108,17 @@ int placeOfSpread(double spread)
     return spread > 0.0 && std::isfinite(spread) ? static_cast<int>(std::floor(std::log10(spread / 1000.0))) : -4;
 }
 
-Row parameterRow(const char* name, const ParameterSummary& p)
+// A row's name, marked where the exact posterior contradicts its Monte Carlo values.
+std::string named(const char* name, bool disagrees)
+{
+    return disagrees ? std::string(name) + " *" : std::string(name);
+}
+
+Row parameterRow(const char* name, const ParameterSummary& p, bool disagrees)
 {
     const int fallback = placeOfSpread(p.sd);
     const int place = finestPlace({p.mcseMean, p.mcseMedian, p.mcseCi95.lower, p.mcseCi95.upper}, fallback);
-    return {name,
+    return {named(name, disagrees),
             monteCarloText(p.mean, p.mcseMean, fallback),
             errorText(p.mcseMean),
             significantText(p.sd, 3),
@@ -162,6 +168,13 @@ std::string limit(const std::optional<double>& v)
     return v ? given(*v) : std::string(missing);
 }
 
+// Whether a Monte Carlo value whose field begins with `prefix` disagrees with the exact one.
+bool disagrees(const RunSummary& s, std::string_view prefix)
+{
+    return std::any_of(s.disagreements.begin(), s.disagreements.end(),
+                       [prefix](const Disagreement& d) { return d.quantity.starts_with(prefix); });
+}
+
 } // namespace
 
 std::string summaryTable(const RunSummary& s)
@@ -171,10 +184,11 @@ std::string summaryTable(const RunSummary& s)
                       std::to_string(s.chains) + (s.chains == 1 ? " main run" : " main runs") +
                       " of " + std::to_string(s.iterations) + " draws\n\n";
 
-    std::vector<Row> rows{header, parameterRow("mu", s.mu), parameterRow("sgm", s.sgm)};
+    std::vector<Row> rows{header, parameterRow("mu", s.mu, disagrees(s, "mu.")),
+                          parameterRow("sgm", s.sgm, disagrees(s, "sgm."))};
     const PredictiveSummary& next = a.predictive;
     const DerivedErrors nextErrors{next.errors.mean, next.errors.median, next.errors.ci95};
-    rows.push_back(derivedRow("new observation", next.draws, nextErrors,
+    rows.push_back(derivedRow(named("new observation", disagrees(s, "predictive.")), next.draws, nextErrors,
                               exactInterval(next.exact.ci95,
                                             finestPlace({next.errors.median, next.errors.ci95.lower,
                                                          next.errors.ci95.upper},
@@ -184,9 +198,10 @@ std::string summaryTable(const RunSummary& s)
         rows.push_back(derivedRow("effect size", {e.mean, 0.0, e.median, 0.0, e.ci95}, {}));
     }
     if (a.limits) {
+        const bool outsideDisagrees = disagrees(s, "limits.");
         DerivedErrors outsideErrors;
         outsideErrors.mean = a.limits->mcseFractionOutside;
-        rows.push_back(derivedRow("fraction outside", a.limits->fractionOutside, outsideErrors));
+        rows.push_back(derivedRow(named("fraction outside", outsideDisagrees), a.limits->fractionOutside, outsideErrors));
         rows.push_back(derivedRow("Cpk", a.limits->cpk, {}));
         if (a.limits->cp)
             rows.push_back(derivedRow("Cp", *a.limits->cp, {}));
@@ -194,25 +209,26 @@ std::string summaryTable(const RunSummary& s)
     out += aligned(rows);
 
     std::vector<Row> p{{"", "Monte Carlo", "MCSE", "exact"}};
-    const auto share = [&](std::string name, double mc, double mcse, double exact) {
-        p.push_back({std::move(name), shareText(mc, mcse, s.iterations), errorText(mcse), exactText(exact, 0)});
+    const auto share = [&](std::string name, const char* field, double mc, double mcse, double exact) {
+        p.push_back({named(name.c_str(), disagrees(s, field)), shareText(mc, mcse, s.iterations), errorText(mcse),
+                     exactText(exact, 0)});
     };
     if (a.reference) {
         const ReferenceSummary& r = *a.reference;
         const std::string c = given(r.value);
-        share("P(mu < " + c + ")", r.pBelow, r.mcseP, r.exactBelow);
-        share("P(mu > " + c + ")", r.pAbove, r.mcseP, r.exactAbove);
-        share("P(effect size > 0)", r.effectSize.pPositive, r.mcseP, r.exactAbove);
+        share("P(mu < " + c + ")", "reference.p_below", r.pBelow, r.mcseP, r.exactBelow);
+        share("P(mu > " + c + ")", "reference.p_above", r.pAbove, r.mcseP, r.exactAbove);
+        share("P(effect size > 0)", "reference.p_above", r.effectSize.pPositive, r.mcseP, r.exactAbove);
     }
     if (a.rope) {
         const RopeSummary& r = *a.rope;
         const std::string lo = given(r.range.low), hi = given(r.range.high);
-        share("P(mu < " + lo + ")", r.pBelow, r.mcseBelow, r.exactBelow);
-        share("P(" + lo + " ≤ mu ≤ " + hi + ")", r.pInside, r.mcseInside, r.exactInside);
-        share("P(mu > " + hi + ")", r.pAbove, r.mcseAbove, r.exactAbove);
+        share("P(mu < " + lo + ")", "rope.p_below", r.pBelow, r.mcseBelow, r.exactBelow);
+        share("P(" + lo + " ≤ mu ≤ " + hi + ")", "rope.p_inside", r.pInside, r.mcseInside, r.exactInside);
+        share("P(mu > " + hi + ")", "rope.p_above", r.pAbove, r.mcseAbove, r.exactAbove);
     }
     if (a.limits) {
-        share("P(new observation outside the limits)", a.limits->fractionOutside.mean,
+        share("P(new observation outside the limits)", "limits.", a.limits->fractionOutside.mean,
               a.limits->mcseFractionOutside, a.limits->exactOutside);
     }
     if (p.size() > 1) {
@@ -237,6 +253,9 @@ std::string summaryTable(const RunSummary& s)
         out += concat({a.rope ? "" : "\n", "limits: LSL ", limit(a.limits->limits.lower), ", USL ",
                        limit(a.limits->limits.upper), "\n"});
     }
+    if (!s.disagreements.empty())
+        out += "\n* the Monte Carlo disagrees with the exact posterior here (more than 4 MCSE apart, or a share "
+               "of 0 or 1 far from it): do not trust these of its values\n";
     return out;
 }
 

@@ -167,8 +167,8 @@ TEST(KorvaneBatchQuestions, OneSidedLimitsHaveNoCpAndUnaskedBlocksAreLeftOut)
     EXPECT_NE(unanswered.err.find("--reference adds to the summary"), std::string::npos) << unanswered.err;
 }
 
-// Monte Carlo values that the exact posterior contradicts are listed and said once on
-// standard error; sound runs of ordinary data give none.
+// Monte Carlo values that the exact posterior contradicts are listed, said once on standard
+// error and marked in the table; sound runs of ordinary data give none.
 TEST(KorvaneBatchQuestions, TheSummaryChecksItselfAgainstTheExactPosterior)
 {
     TempDir dir;
@@ -209,6 +209,12 @@ TEST(KorvaneBatchQuestions, TheSummaryChecksItselfAgainstTheExactPosterior)
         EXPECT_EQ(w["exact"], l["exact"]["p_outside"]);
         EXPECT_NEAR(w["exact"].get<double>(), cauchyOutside, 1e-12);
         EXPECT_GT(std::fabs(w["monte_carlo"].get<double>() - cauchyOutside), 4.0 * w["mcse"].get<double>());
+
+        const testing::SplitOutcome table = testing::runBatchSplit(
+            c.options + " --table " + quoted(c.data) + " " + quoted(dir.file("r.txt")), dir.file("err.txt"));
+        EXPECT_NE(table.out.find("\nfraction outside * "), std::string::npos) << table.out;
+        EXPECT_NE(table.out.find("\nP(new observation outside the limits) * "), std::string::npos) << table.out;
+        EXPECT_EQ(table.out.find("\nmu *"), std::string::npos) << table.out;
     }
 }
 
