@@ -136,7 +136,7 @@ RunSummary summarise(const FinishedRun& run)
                                          exact.sgmSd()));
     s.answers = run.draws.answers;
     addExactAnswers(s.answers, exact, s.mu.hdi95);
-    s.disagreements = monteCarloDisagreements(s);
+    s.disagreements = monteCarloDisagreements(s, exact);
     return s;
 }
 

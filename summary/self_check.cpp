@@ -1,10 +1,12 @@
 #include "summary/self_check.h"
 
+#include "summary/exact_posterior.h"
 #include "summary/summary_json.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace Korvane {
 
@@ -27,17 +29,28 @@ public:
             found_.push_back({quantity, mc, *exact, mcse});
     }
 
-    // A share of draws, whose error is NaN where it is 0 or 1.
-    void share(const char* quantity, double mc, double exact, double mcse)
+    // A share of draws, whose error is NaN where it is 0 or 1; the exact probability lies
+    // between `low` and `high` for thresholds an ulp to either side.
+    void share(const char* quantity, double mc, double exact, double mcse, double low, double high)
     {
         if (!std::isfinite(mc) || !std::isfinite(exact))
             return;
+        if (low > high)
+            std::swap(low, high);
+        low = std::min(low, exact);
+        high = std::max(high, exact);
         if (mc == 0.0 || mc == 1.0) {
-            if (std::fabs(mc - exact) > resolution_)
-                found_.push_back({quantity, mc, exact, std::isfinite(mcse) ? mcse : NAN});
+            if (mc < low - resolution_ || mc > high + resolution_)
+                found_.push_back({quantity, mc, exact, NAN});
             return;
         }
-        value(quantity, mc, exact, mcse);
+        if (std::isfinite(mcse) && (mc < low - 4.0 * mcse || mc > high + 4.0 * mcse))
+            found_.push_back({quantity, mc, exact, mcse});
+    }
+
+    void share(const char* quantity, double mc, double exact, double mcse)
+    {
+        share(quantity, mc, exact, mcse, exact, exact);
     }
 
     std::vector<Disagreement> found() && { return std::move(found_); }
@@ -58,7 +71,18 @@ void checkParameter(Checker& c, const char* mean, const char* median, const char
 
 } // namespace
 
-std::vector<Disagreement> monteCarloDisagreements(const RunSummary& s)
+// The next doubles below and above x, where draws that round to x may come from.
+double below(double x)
+{
+    return std::nextafter(x, -INFINITY);
+}
+
+double above(double x)
+{
+    return std::nextafter(x, INFINITY);
+}
+
+std::vector<Disagreement> monteCarloDisagreements(const RunSummary& s, const ExactPosterior& exact)
 {
     Checker c(static_cast<double>(s.iterations));
     checkParameter(c, "mu.mean", "mu.median", "mu.ci95[0]", "mu.ci95[1]", s.mu);
@@ -66,14 +90,21 @@ std::vector<Disagreement> monteCarloDisagreements(const RunSummary& s)
     const QuestionBlocks& a = s.answers;
     if (a.reference) {
         const ReferenceSummary& r = *a.reference;
-        c.share("reference.p_below", r.pBelow, r.exactBelow, r.mcseP);
-        c.share("reference.p_above", r.pAbove, r.exactAbove, r.mcseP);
+        const double v = r.value;
+        c.share("reference.p_below", r.pBelow, r.exactBelow, r.mcseP, exact.muBelow(below(v)), exact.muBelow(above(v)));
+        c.share("reference.p_above", r.pAbove, r.exactAbove, r.mcseP, exact.muAbove(below(v)), exact.muAbove(above(v)));
     }
     if (a.rope) {
         const RopeSummary& r = *a.rope;
-        c.share("rope.p_below", r.pBelow, r.exactBelow, r.mcseBelow);
-        c.share("rope.p_inside", r.pInside, r.exactInside, r.mcseInside);
-        c.share("rope.p_above", r.pAbove, r.exactAbove, r.mcseAbove);
+        const double lo = r.range.low, hi = r.range.high;
+        c.share("rope.p_below", r.pBelow, r.exactBelow, r.mcseBelow, exact.muBelow(below(lo)), exact.muBelow(above(lo)));
+        // Inside: from the narrowest region the grid allows to the widest.
+        const auto inside = [&exact](double l, double h) {
+            return h <= l ? 0.0 : 1.0 - exact.muBelow(l) - exact.muAbove(h);
+        };
+        c.share("rope.p_inside", r.pInside, r.exactInside, r.mcseInside, inside(above(lo), below(hi)),
+                inside(below(lo), above(hi)));
+        c.share("rope.p_above", r.pAbove, r.exactAbove, r.mcseAbove, exact.muAbove(below(hi)), exact.muAbove(above(hi)));
     }
     if (a.limits) {
         const LimitsSummary& l = *a.limits;
