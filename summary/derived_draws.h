@@ -2,6 +2,7 @@
 
 #include "summary/posterior_summary.h"
 
+#include <set>
 #include <span>
 #include <vector>
 
@@ -18,9 +19,25 @@ struct DerivedSummary {
     Interval ci95;
 };
 
+// Values put in order only where asked: each order statistic is selected within the stretch
+// between those in place already, which costs a fraction of a sort.
+class PartialOrder {
+public:
+    explicit PartialOrder(std::vector<double>& values) : values_(values) {}
+    // The value of 0-based rank i.
+    double at(std::size_t i);
+
+private:
+    std::vector<double>& values_;
+    std::set<std::size_t> placed_;
+};
+
 // `values` is reordered: only the five positions are put in place, which costs a fraction
 // of a sort. NaN throughout for no values.
 DerivedSummary summariseDerived(std::vector<double>& values);
+// The same through a PartialOrder of n values, which may then be asked for further ranks;
+// all but the mean, which the caller takes in iteration order.
+DerivedSummary summariseDerived(PartialOrder& values, std::size_t n);
 // The same of values sorted already.
 DerivedSummary summariseSorted(std::span<const double> sorted);
 

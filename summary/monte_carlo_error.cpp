@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -37,29 +38,33 @@ double mcseMean(std::span<const double> draws)
 double mcseQuantile(std::span<const double> draws, std::span<const double> sorted, double p,
                            double estimate)
 {
+    return mcseQuantile(draws, [sorted](std::size_t rank) { return sorted[rank]; }, p, estimate);
+}
+
+double mcseQuantile(std::span<const double> draws, const std::function<double(std::size_t)>& ranked, double p,
+                    double estimate)
+{
     const std::span<const double> chain[] = {draws};
     const double ess = splitEssOfOneChain(indicatorAtMost(chain, estimate));
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    if (!std::isfinite(ess) || sorted.empty())
+    if (!std::isfinite(ess) || draws.empty())
         return nan;
     const boost::math::beta_distribution<double> rank(ess * p + 1.0, ess * (1.0 - p) + 1.0);
-    const double s = static_cast<double>(sorted.size());
+    const double s = static_cast<double>(draws.size());
     // Ranks from 1, clamped to the sample: floor for the lower end, ceil for the upper.
     const double lowRank = std::max(std::floor(boost::math::quantile(rank, belowOneSd) * s), 1.0);
     const double highRank = std::min(std::ceil(boost::math::quantile(rank, aboveOneSd) * s), s);
-    const double lower = sorted[static_cast<std::size_t>(lowRank) - 1];
-    const double upper = sorted[static_cast<std::size_t>(highRank) - 1];
+    const double lower = ranked(static_cast<std::size_t>(lowRank) - 1);
+    const double upper = ranked(static_cast<std::size_t>(highRank) - 1);
     if (upper > lower)
         return (upper - lower) / 2.0;
     // Both ends on one value, as draws on a coarse grid of doubles far from 0 are: the error
     // is below the draws' resolution there, half the distance to the nearest other value.
-    const auto below = std::lower_bound(sorted.begin(), sorted.end(), lower);
-    const auto above = std::upper_bound(sorted.begin(), sorted.end(), upper);
     double gap = INFINITY;
-    if (below != sorted.begin())
-        gap = lower - *(below - 1);
-    if (above != sorted.end())
-        gap = std::min(gap, *above - upper);
+    for (double v : draws) {
+        if (v != lower)
+            gap = std::min(gap, std::fabs(v - lower));
+    }
     return std::isfinite(gap) ? gap / 2.0 : 0.0;
 }
 

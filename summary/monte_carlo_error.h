@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 
 namespace Korvane {
@@ -18,5 +20,9 @@ double mcseMean(std::span<const double> draws);
 // one value half the distance from it to the nearest other draw.
 double mcseQuantile(std::span<const double> draws, std::span<const double> sorted, double p,
                            double estimate);
+// The same with `ranked(i)` the value at 0-based rank i, for draws that are put in order only
+// where asked.
+double mcseQuantile(std::span<const double> draws, const std::function<double(std::size_t)>& ranked, double p,
+                    double estimate);
 
 } // namespace Korvane

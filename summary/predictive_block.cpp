@@ -4,7 +4,6 @@
 #include "summary/centred_moments.h"
 #include "summary/monte_carlo_error.h"
 
-#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -30,15 +29,16 @@ PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const 
     for (std::size_t i = 0; i < mu.size(); ++i)
         next[i] = z[i] * sgm[i] + mu[i];
     PredictiveSummary s;
-    // Sorted whole rather than selected, for the errors of the quantiles.
-    std::vector<double> sorted = next;
-    std::sort(sorted.begin(), sorted.end());
-    s.draws = summariseSorted(sorted);
+    // The quantiles' errors need the order statistics near them, not a sort.
+    std::vector<double> ordered = next;
+    PartialOrder order(ordered);
+    s.draws = summariseDerived(order, ordered.size());
     s.draws.mean = centredMean(next);
     s.errors.mean = mcseMean(next);
-    s.errors.median = mcseQuantile(next, sorted, 0.5, s.draws.median);
-    s.errors.ci95 = {mcseQuantile(next, sorted, 0.025, s.draws.ci95.lower),
-                     mcseQuantile(next, sorted, 0.975, s.draws.ci95.upper)};
+    const auto ranked = [&order](std::size_t i) { return order.at(i); };
+    s.errors.median = mcseQuantile(next, ranked, 0.5, s.draws.median);
+    s.errors.ci95 = {mcseQuantile(next, ranked, 0.025, s.draws.ci95.lower),
+                     mcseQuantile(next, ranked, 0.975, s.draws.ci95.upper)};
     return s;
 }
 
