@@ -60,6 +60,26 @@ DerivedSummary summariseDerived(PartialOrder& values, std::size_t n)
     return s;
 }
 
+DerivedWithErrors summariseWithErrors(std::span<const double> inOrder)
+{
+    DerivedWithErrors d;
+    if (inOrder.empty()) {
+        d.summary = {nan, nan, nan, nan, {nan, nan}};
+        return d;
+    }
+    // The quantiles' errors need the order statistics near them, not a sort.
+    std::vector<double> ordered(inOrder.begin(), inOrder.end());
+    PartialOrder order(ordered);
+    d.summary = summariseDerived(order, ordered.size());
+    d.summary.mean = centredMean(inOrder);
+    d.errors.mean = mcseMean(inOrder);
+    const auto ranked = [&order](std::size_t i) { return order.at(i); };
+    d.errors.median = mcseQuantile(inOrder, ranked, 0.5, d.summary.median);
+    d.errors.ci95 = {mcseQuantile(inOrder, ranked, 0.025, d.summary.ci95.lower),
+                     mcseQuantile(inOrder, ranked, 0.975, d.summary.ci95.upper)};
+    return d;
+}
+
 DerivedSummary summariseSorted(std::span<const double> sorted)
 {
     if (sorted.empty())

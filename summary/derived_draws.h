@@ -2,6 +2,7 @@
 
 #include "summary/posterior_summary.h"
 
+#include <limits>
 #include <set>
 #include <span>
 #include <vector>
@@ -38,6 +39,21 @@ DerivedSummary summariseDerived(std::vector<double>& values);
 // The same through a PartialOrder of n values, which may then be asked for further ranks;
 // all but the mean, which the caller takes in iteration order.
 DerivedSummary summariseDerived(PartialOrder& values, std::size_t n);
+// The Monte Carlo standard errors of a derived quantity's mean, median and ci95, as a
+// parameter's; NaN where the quantity never changes.
+struct DerivedErrors {
+    double mean = std::numeric_limits<double>::quiet_NaN();
+    double median = std::numeric_limits<double>::quiet_NaN();
+    Interval ci95{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+};
+
+// A derived quantity and its errors, from its values in iteration order.
+struct DerivedWithErrors {
+    DerivedSummary summary;
+    DerivedErrors errors;
+};
+DerivedWithErrors summariseWithErrors(std::span<const double> inOrder);
+
 // The same of values sorted already.
 DerivedSummary summariseSorted(std::span<const double> sorted);
 

@@ -57,17 +57,21 @@ LimitsSummary limitsSummary(std::span<const double> mu, std::span<const double> 
     for (std::future<void>& part : beside)
         part.get();
 
-    // Then four independent parts of about equal size.
-    auto cpkSummary = startBeside([&cpk] { return summariseDerived(cpk); });
-    auto cpSummary = startBeside([&cp] { return cp.empty() ? DerivedSummary{} : summariseDerived(cp); });
-    // The error needs the iteration order, which the selection does not keep.
-    auto mcse = startBeside([&outside] { return mcseMean(outside); });
-    std::vector<double> selected = outside;
-    s.fractionOutside = summariseDerived(selected);
-    s.cpk = cpkSummary.get();
-    if (!cp.empty())
-        s.cp = cpSummary.get();
-    s.mcseFractionOutside = mcse.get();
+    // Then three independent parts of about equal size, each with its errors.
+    auto cpkSummary = startBeside([&cpk] { return summariseWithErrors(cpk); });
+    auto cpSummary = startBeside([&cp] { return cp.empty() ? DerivedWithErrors{} : summariseWithErrors(cp); });
+    const DerivedWithErrors fraction = summariseWithErrors(outside);
+    s.fractionOutside = fraction.summary;
+    s.fractionOutsideErrors = fraction.errors;
+    s.mcseFractionOutside = fraction.errors.mean;
+    const DerivedWithErrors c = cpkSummary.get();
+    s.cpk = c.summary;
+    s.cpkErrors = c.errors;
+    const DerivedWithErrors p = cpSummary.get();
+    if (!cp.empty()) {
+        s.cp = p.summary;
+        s.cpErrors = p.errors;
+    }
     return s;
 }
 

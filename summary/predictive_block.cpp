@@ -29,16 +29,9 @@ PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const 
     for (std::size_t i = 0; i < mu.size(); ++i)
         next[i] = z[i] * sgm[i] + mu[i];
     PredictiveSummary s;
-    // The quantiles' errors need the order statistics near them, not a sort.
-    std::vector<double> ordered = next;
-    PartialOrder order(ordered);
-    s.draws = summariseDerived(order, ordered.size());
-    s.draws.mean = centredMean(next);
-    s.errors.mean = mcseMean(next);
-    const auto ranked = [&order](std::size_t i) { return order.at(i); };
-    s.errors.median = mcseQuantile(next, ranked, 0.5, s.draws.median);
-    s.errors.ci95 = {mcseQuantile(next, ranked, 0.025, s.draws.ci95.lower),
-                     mcseQuantile(next, ranked, 0.975, s.draws.ci95.upper)};
+    const DerivedWithErrors d = summariseWithErrors(next);
+    s.draws = d.summary;
+    s.errors = d.errors;
     return s;
 }
 

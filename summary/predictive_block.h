@@ -14,12 +14,7 @@ namespace Korvane {
 // predictive t beside it (its sd is left empty).
 struct PredictiveSummary {
     DerivedSummary draws;
-    // The Monte Carlo standard errors of the draws' mean, median and ci95, as a parameter's.
-    struct Errors {
-        double mean = 0.0;
-        double median = 0.0;
-        Interval ci95;
-    } errors;
+    DerivedErrors errors;
     ExactSummary exact;
 };
 

@@ -50,6 +50,7 @@ ReferenceSummary referenceSummary(std::span<const double> mu, std::span<const do
     EffectSize& e = s.effectSize;
     e.pPositive = shareOf(delta, [](double v) { return v > 0.0; });
     e.mean = centredMean(delta);
+    e.errors = summariseWithErrors(delta).errors;
     orderTails(delta);
     e.hdi95 = highestDensityInterval95(delta);
     e.median = delta[delta.size() / 2];

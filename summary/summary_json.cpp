@@ -77,9 +77,14 @@ void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread,
     }
 }
 
-Json spread(const DerivedSummary& d)
+Json spread(const DerivedSummary& d, const DerivedErrors& e)
 {
-    return {{"mean", number(d.mean)}, {"median", number(d.median)}, {"ci95", pair(d.ci95)}};
+    return {{"mean", number(d.mean)},
+            {"median", number(d.median)},
+            {"ci95", pair(d.ci95)},
+            {"mcse_mean", number(e.mean)},
+            {"mcse_median", number(e.median)},
+            {"mcse_ci95", pair(e.ci95)}};
 }
 
 Json reference(const ReferenceSummary& r)
@@ -94,7 +99,10 @@ Json reference(const ReferenceSummary& r)
               {"median", number(e.median)},
               {"ci95", pair(e.ci95)},
               {"hdi95", pair(e.hdi95)},
-              {"p_positive", number(e.pPositive)}}},
+              {"p_positive", number(e.pPositive)},
+              {"mcse_mean", number(e.errors.mean)},
+              {"mcse_median", number(e.errors.median)},
+              {"mcse_ci95", pair(e.errors.ci95)}}},
             {"exact", {{"p_below", number(r.exactBelow)}, {"p_above", number(r.exactAbove)}}}};
 }
 
@@ -118,13 +126,11 @@ Json rope(const RopeSummary& r)
 
 Json limits(const LimitsSummary& l)
 {
-    Json fraction = spread(l.fractionOutside);
-    fraction["mcse_mean"] = number(l.mcseFractionOutside);
     return {{"lower", number(l.limits.lower)},
             {"upper", number(l.limits.upper)},
-            {"fraction_outside", std::move(fraction)},
-            {"cpk", spread(l.cpk)},
-            {"cp", l.cp ? spread(*l.cp) : Json(nullptr)},
+            {"fraction_outside", spread(l.fractionOutside, l.fractionOutsideErrors)},
+            {"cpk", spread(l.cpk, l.cpkErrors)},
+            {"cp", l.cp ? spread(*l.cp, l.cpErrors) : Json(nullptr)},
             {"exact", {{"p_outside", number(l.exactOutside)}}}};
 }
 

@@ -131,13 +131,7 @@ Row parameterRow(const char* name, const ParameterSummary& p, bool disagrees)
             exactInterval(p.exact.ci95, place)};
 }
 
-// A quantity worked out draw by draw, for which the summary has no sd or diagnostics; its
-// errors where the summary has them.
-struct DerivedErrors {
-    double mean = NAN;
-    double median = NAN;
-    Interval ci95{NAN, NAN};
-};
+// A quantity worked out draw by draw, for which the summary has no sd or diagnostics.
 
 Row derivedRow(std::string name, const DerivedSummary& s, const DerivedErrors& e,
                std::string exact = std::string(missing))
@@ -187,24 +181,22 @@ std::string summaryTable(const RunSummary& s)
     std::vector<Row> rows{header, parameterRow("mu", s.mu, disagrees(s, "mu.")),
                           parameterRow("sgm", s.sgm, disagrees(s, "sgm."))};
     const PredictiveSummary& next = a.predictive;
-    const DerivedErrors nextErrors{next.errors.mean, next.errors.median, next.errors.ci95};
-    rows.push_back(derivedRow(named("new observation", disagrees(s, "predictive.")), next.draws, nextErrors,
+    rows.push_back(derivedRow(named("new observation", disagrees(s, "predictive.")), next.draws, next.errors,
                               exactInterval(next.exact.ci95,
                                             finestPlace({next.errors.median, next.errors.ci95.lower,
                                                          next.errors.ci95.upper},
                                                         placeOfSpread(s.sgm.median)))));
     if (a.reference) {
         const EffectSize& e = a.reference->effectSize;
-        rows.push_back(derivedRow("effect size", {e.mean, 0.0, e.median, 0.0, e.ci95}, {}));
+        rows.push_back(derivedRow("effect size", {e.mean, 0.0, e.median, 0.0, e.ci95}, e.errors));
     }
     if (a.limits) {
         const bool outsideDisagrees = disagrees(s, "limits.");
-        DerivedErrors outsideErrors;
-        outsideErrors.mean = a.limits->mcseFractionOutside;
-        rows.push_back(derivedRow(named("fraction outside", outsideDisagrees), a.limits->fractionOutside, outsideErrors));
-        rows.push_back(derivedRow("Cpk", a.limits->cpk, {}));
+        rows.push_back(derivedRow(named("fraction outside", outsideDisagrees), a.limits->fractionOutside,
+                                  a.limits->fractionOutsideErrors));
+        rows.push_back(derivedRow("Cpk", a.limits->cpk, a.limits->cpkErrors));
         if (a.limits->cp)
-            rows.push_back(derivedRow("Cp", *a.limits->cp, {}));
+            rows.push_back(derivedRow("Cp", *a.limits->cp, a.limits->cpErrors));
     }
     out += aligned(rows);
 

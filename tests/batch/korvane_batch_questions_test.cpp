@@ -101,6 +101,17 @@ TEST(KorvaneBatchQuestions, AnswersAgreeWithTheDrawsAndWithTheExactPosterior)
     EXPECT_EQ(e["ci95"][1], at(delta, 0.975));
     EXPECT_EQ(e["hdi95"][0], highestDensityInterval95(delta).lower);
     EXPECT_EQ(e["p_positive"], r["p_above"]);
+    // Every quantity worked out draw by draw has its errors, none below those of as many
+    // independent draws.
+    double deltaSquares = 0.0;
+    const double deltaMean = e["mean"];
+    for (double v : delta)
+        deltaSquares += (v - deltaMean) * (v - deltaMean);
+    EXPECT_GE(e["mcse_mean"].get<double>(), std::sqrt(deltaSquares / (n - 1.0)) / std::sqrt(n));
+    for (const nlohmann::json& errors : {e, s["limits"]["fraction_outside"], s["limits"]["cpk"], s["limits"]["cp"]}) {
+        for (const nlohmann::json& mcse : {errors["mcse_mean"], errors["mcse_median"], errors["mcse_ci95"][0], errors["mcse_ci95"][1]})
+            EXPECT_GT(mcse.get<double>(), 0.0) << errors;
+    }
 
     const nlohmann::json& rope = s["rope"];
     const double inside = share([](double v) { return v >= 52.2 && v <= 52.45; });
