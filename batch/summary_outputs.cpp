@@ -131,9 +131,9 @@ RunSummary summarise(const FinishedRun& run)
 
     const ExactPosterior exact(run.observations);
     addExactSummary(s.mu, exactSummary([&](double p) { return exact.muQuantile(p); }, exact.muMean(),
-                                        exact.muSd()));
+                                        exact.muSd()), run.observations.size());
     addExactSummary(s.sgm, exactSummary([&](double p) { return exact.sgmQuantile(p); }, exact.sgmMean(),
-                                         exact.sgmSd()));
+                                         exact.sgmSd()), run.observations.size());
     s.answers = run.draws.answers;
     addExactAnswers(s.answers, exact, s.mu.hdi95);
     s.disagreements = monteCarloDisagreements(s, exact);

@@ -35,6 +35,21 @@ double mcseMean(std::span<const double> draws)
     return centredSd(draws) / std::sqrt(splitEssOfOneChain(draws));
 }
 
+double mcseSd(std::span<const double> draws)
+{
+    if (draws.size() < 2)
+        return std::numeric_limits<double>::quiet_NaN();
+    const Centre c = centreOf(draws);
+    std::vector<double> squares(draws.size());
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        const double d = c.deviation(draws[i]);
+        squares[i] = d * d;
+    }
+    const double n = static_cast<double>(draws.size());
+    const double scaledSd = std::sqrt(centredMean(squares) * n / (n - 1.0));
+    return c.unscaled(mcseMean(squares) / (2.0 * scaledSd));
+}
+
 double mcseQuantile(std::span<const double> draws, std::span<const double> sorted, double p,
                            double estimate)
 {

@@ -13,6 +13,10 @@ namespace Korvane {
 // sd / sqrt(ESS) of the draws themselves, sd with divisor N - 1.
 double mcseMean(std::span<const double> draws);
 
+// The error of the draws' standard deviation s by the delta method: that of the mean of the
+// squared deviations d^2, over 2 s (the deviations scaled, so that any spread fits).
+double mcseSd(std::span<const double> draws);
+
 // The error of `estimate` as the p-quantile of `draws` (iteration order; `sorted` holds
 // the same draws ascending): the ESS of the indicator draw <= estimate sets a
 // Beta(ESS p + 1, ESS (1 - p) + 1) distribution of the quantile's rank, and the error is

@@ -25,7 +25,7 @@ Interval highestDensityInterval95(std::span<const double> sorted)
     return {sorted[best], sorted[best + k]};
 }
 
-void addExactSummary(ParameterSummary& p, const ExactSummary& exact)
+void addExactSummary(ParameterSummary& p, const ExactSummary& exact, std::size_t n)
 {
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     p.exact = exact;
@@ -35,6 +35,8 @@ void addExactSummary(ParameterSummary& p, const ExactSummary& exact)
         p.sd = none;
         p.mcseMean = none;
     }
+    if (n < 7)
+        p.mcseSd = none;
 }
 
 ParameterSummary summariseDraws(const ParameterDraws& draws)
@@ -58,6 +60,7 @@ ParameterSummary summariseDraws(const ParameterDraws& draws, ConvergenceDiagnost
     s.ci95 = {reportQuantile(sorted, 0.025), reportQuantile(sorted, 0.975)};
     s.hdi95 = highestDensityInterval95(sorted);
     s.mcseMean = mcseMean(draws.firstChain);
+    s.mcseSd = mcseSd(draws.firstChain);
     s.mcseMedian = mcseQuantile(draws.firstChain, sorted, 0.5, s.median);
     s.mcseCi95 = {mcseQuantile(draws.firstChain, sorted, 0.025, s.ci95.lower),
                   mcseQuantile(draws.firstChain, sorted, 0.975, s.ci95.upper)};

@@ -40,6 +40,7 @@ struct ParameterSummary {
     ConvergenceDiagnostics convergence;
     // From the first chain.
     double mcseMean = 0.0;
+    double mcseSd = 0.0;
     double mcseMedian = 0.0;
     Interval mcseCi95;
     ExactSummary exact;
@@ -59,9 +60,11 @@ Interval highestDensityInterval95(std::span<const double> sorted);
 
 // Sets the exact posterior of a parameter and leaves out (NaN) the Monte Carlo moments
 // whose posterior counterpart does not exist: the mean where the exact mean does not, the sd
-// and the mean's error where the exact sd does not. Draws of a distribution without a mean
-// still have an average, but it estimates nothing and never settles.
-void addExactSummary(ParameterSummary& p, const ExactSummary& exact);
+// and the mean's error where the exact sd does not, and the sd's error for fewer than seven
+// of the n observations (no fourth moment: t with n - 2 degrees of freedom, inverse gamma
+// with shape (n - 2) / 2). Draws of a distribution without a mean still have an average, but
+// it estimates nothing and never settles.
+void addExactSummary(ParameterSummary& p, const ExactSummary& exact, std::size_t n);
 
 struct ParameterDraws {
     std::span<const double> firstChain; // in iteration order

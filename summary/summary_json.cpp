@@ -43,6 +43,7 @@ Json parameter(const ParameterSummary& p)
             {"ess_tail", number(p.convergence.essTail)},
             {"rhat", number(p.convergence.rhat)},
             {"mcse_mean", number(p.mcseMean)},
+            {"mcse_sd", number(p.mcseSd)},
             {"mcse_median", number(p.mcseMedian)},
             {"mcse_ci95", pair(p.mcseCi95)},
             {"exact",

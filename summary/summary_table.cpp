@@ -121,7 +121,7 @@ Row parameterRow(const char* name, const ParameterSummary& p, bool disagrees)
     return {named(name, disagrees),
             monteCarloText(p.mean, p.mcseMean, fallback),
             errorText(p.mcseMean),
-            significantText(p.sd, 3),
+            monteCarloText(p.sd, p.mcseSd, fallback),
             monteCarloText(p.ci95.lower, p.mcseCi95.lower, fallback),
             monteCarloText(p.median, p.mcseMedian, fallback),
             monteCarloText(p.ci95.upper, p.mcseCi95.upper, fallback),

@@ -421,15 +421,19 @@ TEST(KorvaneBatch, SummaryOnStandardOutputIsTheJsonAlone)
 
     // mu is a t with n - 2 degrees of freedom and sgm^2 inverse gamma with shape (n - 2) / 2:
     // both means need n >= 4, both variances n >= 5, on the exact side and the Monte Carlo
-    // one alike (a new observation too). The effect size's moments always exist.
+    // one alike (a new observation too), the sd's error a fourth moment, n >= 7. The effect
+    // size's moments always exist.
     struct Few {
         const char* data;
         bool means;
         bool spreads;
+        bool sdErrors;
     };
-    for (const Few c : {Few{"/\r\n1\r\n2\r\n4\r\n/\r\n", false, false},
-                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n/\r\n", true, false},
-                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n0.5\r\n/\r\n", true, true}}) {
+    for (const Few c : {Few{"/\r\n1\r\n2\r\n4\r\n/\r\n", false, false, false},
+                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n/\r\n", true, false, false},
+                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n0.5\r\n/\r\n", true, true, false},
+                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n0.5\r\n3\r\n/\r\n", true, true, false},
+                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n0.5\r\n3\r\n2.5\r\n/\r\n", true, true, true}}) {
         SCOPED_TRACE(c.data);
         const std::string few = dir.file("few.txt");
         testing::writeBytes(few, c.data);
@@ -443,6 +447,7 @@ TEST(KorvaneBatch, SummaryOnStandardOutputIsTheJsonAlone)
                 EXPECT_EQ(mean.is_number(), c.means) << mean;
             for (const nlohmann::json& spread : {p["sd"], p["mcse_mean"], p["exact"]["sd"]})
                 EXPECT_EQ(spread.is_number(), c.spreads) << spread;
+            EXPECT_EQ(p["mcse_sd"].is_number(), c.sdErrors);
             EXPECT_TRUE(p["median"].is_number() && p["mcse_median"].is_number() && p["exact"]["median"].is_number());
         }
         EXPECT_EQ(f["predictive"]["mean"].is_number(), c.means);

@@ -189,6 +189,17 @@ TEST(MonteCarloError, MatchesTheAsymptoticFormulas)
     const std::vector<double> correlated = ar1(0.8, 100000, 22);
     const double expected = std::sqrt(9.0 / n);
     EXPECT_NEAR(mcseMean(correlated), expected, 0.1 * expected);
+    // The sd's: sqrt((1 + rho^2) / (2 N (1 - rho^2))) for a unit AR(1) chain, of its squares'
+    // autocorrelations rho^2k; the same at any scale.
+    for (const double rho : {0.0, 0.8}) {
+        const std::vector<double> x = rho == 0.0 ? iid : correlated;
+        const double sdError = std::sqrt((1.0 + rho * rho) / (2.0 * n * (1.0 - rho * rho)));
+        EXPECT_NEAR(mcseSd(x), sdError, 0.1 * sdError) << rho;
+        std::vector<double> huge(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            huge[i] = 1e300 * x[i];
+        EXPECT_NEAR(mcseSd(huge) / 1e300, mcseSd(x), 1e-9 * mcseSd(x)) << rho;
+    }
 
     // Draws that vary never have an error of 0: a rare event in one half alone gets the
     // ESS of the whole chain, about sqrt(p (1 - p) / N) for independent draws, and a median
