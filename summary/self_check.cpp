@@ -60,10 +60,11 @@ private:
     std::vector<Disagreement> found_;
 };
 
-void checkParameter(Checker& c, const char* mean, const char* median, const char* lower, const char* upper,
-                    const ParameterSummary& p)
+void checkParameter(Checker& c, const char* mean, const char* sd, const char* median, const char* lower,
+                    const char* upper, const ParameterSummary& p)
 {
     c.value(mean, p.mean, p.exact.mean, p.mcseMean);
+    c.value(sd, p.sd, p.exact.sd, p.mcseSd);
     c.value(median, p.median, p.exact.median, p.mcseMedian);
     c.value(lower, p.ci95.lower, p.exact.ci95.lower, p.mcseCi95.lower);
     c.value(upper, p.ci95.upper, p.exact.ci95.upper, p.mcseCi95.upper);
@@ -85,8 +86,8 @@ double above(double x)
 std::vector<Disagreement> monteCarloDisagreements(const RunSummary& s, const ExactPosterior& exact)
 {
     Checker c(static_cast<double>(s.iterations));
-    checkParameter(c, "mu.mean", "mu.median", "mu.ci95[0]", "mu.ci95[1]", s.mu);
-    checkParameter(c, "sgm.mean", "sgm.median", "sgm.ci95[0]", "sgm.ci95[1]", s.sgm);
+    checkParameter(c, "mu.mean", "mu.sd", "mu.median", "mu.ci95[0]", "mu.ci95[1]", s.mu);
+    checkParameter(c, "sgm.mean", "sgm.sd", "sgm.median", "sgm.ci95[0]", "sgm.ci95[1]", s.sgm);
     const QuestionBlocks& a = s.answers;
     if (a.reference) {
         const ReferenceSummary& r = *a.reference;
