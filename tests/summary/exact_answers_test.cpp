@@ -98,9 +98,9 @@ TEST(ExactAnswers, AgreeWithTheTDistributionsWorkedOutIndependently)
             SCOPED_TRACE(p);
             const Real t = tQuantile(p, nu);
             EXPECT_NEAR(exact.muQuantile(p) - md, static_cast<double>(m + muScale * t - md),
-                        1e-9 * static_cast<double>(muScale) + ulps);
+                        1e-10 * static_cast<double>(muScale) + ulps);
             EXPECT_NEAR(exact.predictiveQuantile(p) - md, static_cast<double>(m + newScale * t - md),
-                        1e-9 * static_cast<double>(newScale) + ulps);
+                        1e-10 * static_cast<double>(newScale) + ulps);
         }
         EXPECT_EQ(exact.predictiveMean().has_value(), data.x.size() > 3);
 
@@ -122,7 +122,7 @@ TEST(ExactAnswers, AgreeWithTheTDistributionsWorkedOutIndependently)
             return tBelow(static_cast<Real>((testing::Float(x) - exactSums.mean) / testing::Float(scale)), nu);
         };
         const auto expectProbability = [](double actual, Real expected) {
-            EXPECT_NEAR(actual, static_cast<double>(expected), 1e-9 * static_cast<double>(expected) + 1e-15);
+            EXPECT_NEAR(actual, static_cast<double>(expected), 1e-10 * static_cast<double>(expected) + 1e-16);
         };
         expectProbability(b.reference->exactBelow, below(reference, muScale));
         expectProbability(b.reference->exactAbove, 1 - below(reference, muScale));
