@@ -25,18 +25,30 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 // scaled units, centred as it goes rather than on a copy, which would double the memory of
 // many long chains: four partial sums, so that the loop vectorises without reassociation by
 // the compiler.
-double autocovariance(std::span<const double> x, const Centre& centre, std::size_t lag) noexcept
+template <typename Deviation>
+double autocovariance(std::span<const double> x, std::size_t lag, Deviation deviation) noexcept
 {
     const std::size_t count = x.size() - lag;
     double acc[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         for (std::size_t k = 0; k < 4; ++k)
-            acc[k] += centre.deviation(x[i + k]) * centre.deviation(x[i + k + lag]);
+            acc[k] += deviation(x[i + k]) * deviation(x[i + k + lag]);
     }
     for (; i < count; ++i)
-        acc[0] += centre.deviation(x[i]) * centre.deviation(x[i + lag]);
+        acc[0] += deviation(x[i]) * deviation(x[i + lag]);
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) / static_cast<double>(x.size());
+}
+
+double autocovariance(std::span<const double> x, const Centre& centre, std::size_t lag) noexcept
+{
+    // Scaling by a power of 2 is exact: where neither the deviations nor their products can
+    // overflow or underflow unscaled, the scale comes off the sum once, to the same bits.
+    if (centre.pre == 1.0 && centre.post >= 0x1p-400 && centre.post <= 0x1p400) {
+        const double hi = centre.hi, lo = centre.lo;
+        return autocovariance(x, lag, [hi, lo](double v) { return (v - hi) - lo; }) * centre.post * centre.post;
+    }
+    return autocovariance(x, lag, [&centre](double v) { return centre.deviation(v); });
 }
 
 // The chains' own centres, the within-chain variance W and the pooled estimate var+ of the
