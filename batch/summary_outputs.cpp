@@ -96,6 +96,16 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
             ok = false;
         }
     }
+    if (summary && !summary->disagreements.empty()) {
+        std::string quantities;
+        for (const Disagreement& d : summary->disagreements)
+            quantities += (quantities.empty() ? "" : ", ") + d.quantity;
+        err << "korvane-batch: "
+            << fillMessage(translate("warning: the draws disagree with the exact posterior in %1: these "
+                                     "Monte Carlo values are not to be trusted"),
+                           {quantities})
+            << '\n';
+    }
     if (summary)
         save(options.summaryFile, "summary",
              [&](SummaryOutputFile& file) { file.write(summaryJson(*summary)); });

@@ -21,18 +21,27 @@ double scaleFor(std::span<const double> x) noexcept
     return std::isfinite(largest) && largest >= 0x1p1000 ? 0x1p-8 : 1.0;
 }
 
-// sum of (x[i] - origin) in four partial sums.
-double sumFrom(std::span<const double> x, double origin) noexcept
+// sum of (x[i] pre - origin) in four partial sums.
+double sumFrom(std::span<const double> x, double pre, double origin) noexcept
 {
     double acc[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t i = 0;
     for (; i + 4 <= x.size(); i += 4) {
         for (std::size_t k = 0; k < 4; ++k)
-            acc[k] += x[i + k] - origin;
+            acc[k] += x[i + k] * pre - origin;
     }
     for (; i < x.size(); ++i)
-        acc[0] += x[i] - origin;
+        acc[0] += x[i] * pre - origin;
     return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+}
+
+// 2^-e for the exponent e of `largest`, so that it scales to [1, 2); 1 where there is no
+// such power.
+double powerBelow(double largest) noexcept
+{
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return 1.0;
+    return std::ldexp(1.0, -std::ilogb(largest));
 }
 
 } // namespace
@@ -47,7 +56,7 @@ void CompensatedSum::add(double v) noexcept
 CentredMoments centredMoments(std::span<const double> x) noexcept
 {
     if (x.empty())
-        return {notANumber, notANumber};
+        return {notANumber, notANumber, notANumber};
     const double scale = scaleFor(x);
     const double n = static_cast<double>(x.size());
     const double origin = x[0] * scale;
@@ -70,38 +79,73 @@ CentredMoments centredMoments(std::span<const double> x) noexcept
     // The corrected two-pass formula: what is left of the mean's rounding comes off.
     const double r = residuals.value();
     const double s = std::fmax(squares.value() - r * r / n, 0.0);
-    return {mean / scale, s / scale / scale};
+    return {mean / scale, r / n / scale, s / scale / scale};
+}
+
+double preScaleFor(std::span<const double> x) noexcept
+{
+    return scaleFor(x);
+}
+
+Centre centreOf(std::span<const double> x, double pre) noexcept
+{
+    if (x.empty())
+        return {notANumber, notANumber, 1.0, 1.0, notANumber};
+    Centre c;
+    c.pre = pre > 0.0 ? pre : scaleFor(x);
+    const double n = static_cast<double>(x.size());
+    const double origin = x[0] * c.pre;
+    const double first = origin + sumFrom(x, c.pre, origin) / n;
+    const double correction = sumFrom(x, c.pre, first) / n;
+    // Two-sum: hi + lo is first + correction exactly.
+    c.hi = first + correction;
+    const double back = c.hi - first;
+    c.lo = (first - (c.hi - back)) + (correction - back);
+    double low = x[0], high = x[0];
+    for (double v : x) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    c.largest = std::fmax(high * c.pre - c.hi, c.hi - low * c.pre);
+    c.post = powerBelow(c.largest);
+    return c;
+}
+
+Centre withPostScale(Centre c, double post) noexcept
+{
+    c.post = post;
+    return c;
+}
+
+double centredMean(std::span<const double> x) noexcept
+{
+    return x.empty() ? notANumber : centreOf(x).mean();
 }
 
 double centredSd(std::span<const double> x) noexcept
 {
     if (x.size() < 2)
         return notANumber;
-    if (scaleFor(x) != 1.0)
-        return std::sqrt(centredMoments(x).squares / static_cast<double>(x.size() - 1));
-    const double mean = centredMean(x);
-    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    const Centre c = centreOf(x);
+    double squares[4] = {0.0, 0.0, 0.0, 0.0};
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t i = 0;
     for (; i + 4 <= x.size(); i += 4) {
-        for (std::size_t k = 0; k < 4; ++k)
-            acc[k] += (x[i + k] - mean) * (x[i + k] - mean);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double d = c.deviation(x[i + k]);
+            sums[k] += d;
+            squares[k] += d * d;
+        }
     }
-    for (; i < x.size(); ++i)
-        acc[0] += (x[i] - mean) * (x[i] - mean);
-    const double squares = (acc[0] + acc[1]) + (acc[2] + acc[3]);
-    return std::sqrt(squares / static_cast<double>(x.size() - 1));
-}
-
-double centredMean(std::span<const double> x) noexcept
-{
-    if (x.empty())
-        return notANumber;
-    const double scale = scaleFor(x);
+    for (; i < x.size(); ++i) {
+        const double d = c.deviation(x[i]);
+        sums[0] += d;
+        squares[0] += d * d;
+    }
     const double n = static_cast<double>(x.size());
-    if (scale != 1.0)
-        return centredMoments(x).mean;
-    const double first = x[0] + sumFrom(x, x[0]) / n;
-    return first + sumFrom(x, first) / n;
+    const double r = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    const double s = std::fmax(((squares[0] + squares[1]) + (squares[2] + squares[3])) - r * r / n, 0.0);
+    return c.unscaled(std::sqrt(s / (n - 1.0)));
 }
 
 } // namespace Korvane

@@ -3,6 +3,7 @@
 #include "common/scheduler.h"
 #include "common/version.h"
 #include "summary/exact_posterior.h"
+#include "summary/self_check.h"
 
 #include <functional>
 
@@ -59,12 +60,13 @@ RunSummary summariseRun(const SummaryRun& run, const ChainsSummary& draws)
     s.sgm.mode = run.sgm.mode;
 
     const ExactPosterior exact(run.observations);
-    s.mu.exact = exactSummary([&](double p) { return exact.muQuantile(p); }, exact.muMean(),
-                              exact.muSd());
-    s.sgm.exact = exactSummary([&](double p) { return exact.sgmQuantile(p); }, exact.sgmMean(),
-                               exact.sgmSd());
+    addExactSummary(s.mu, exactSummary([&](double p) { return exact.muQuantile(p); }, exact.muMean(),
+                                        exact.muSd()), run.observations.size());
+    addExactSummary(s.sgm, exactSummary([&](double p) { return exact.sgmQuantile(p); }, exact.sgmMean(),
+                                         exact.sgmSd()), run.observations.size());
     s.answers = draws.answers;
     addExactAnswers(s.answers, exact, s.mu.hdi95);
+    s.disagreements = monteCarloDisagreements(s, exact);
     return s;
 }
 

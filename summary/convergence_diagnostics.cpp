@@ -17,27 +17,40 @@ namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-// (1 / N) sum of (x[i] - mean) (x[i + lag] - mean), centred as it goes rather than on a
-// copy, which would double the memory of many long chains: four partial sums, so that the
-// loop vectorises without reassociation by the compiler.
-double autocovariance(std::span<const double> x, double mean, std::size_t lag) noexcept
+// (1 / N) sum of d[i] d[i + lag] for the deviations d of x from its centre, in the centre's
+// scaled units, centred as it goes rather than on a copy, which would double the memory of
+// many long chains: four partial sums, so that the loop vectorises without reassociation by
+// the compiler.
+template <typename Deviation>
+double autocovariance(std::span<const double> x, std::size_t lag, Deviation deviation) noexcept
 {
     const std::size_t count = x.size() - lag;
     double acc[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         for (std::size_t k = 0; k < 4; ++k)
-            acc[k] += (x[i + k] - mean) * (x[i + k + lag] - mean);
+            acc[k] += deviation(x[i + k]) * deviation(x[i + k + lag]);
     }
     for (; i < count; ++i)
-        acc[0] += (x[i] - mean) * (x[i + lag] - mean);
+        acc[0] += deviation(x[i]) * deviation(x[i + lag]);
     return ((acc[0] + acc[1]) + (acc[2] + acc[3])) / static_cast<double>(x.size());
 }
 
-// The chains' own means, the within-chain variance W and the pooled estimate var+ of the
-// posterior variance.
+double autocovariance(std::span<const double> x, const Centre& centre, std::size_t lag) noexcept
+{
+    // Scaling by a power of 2 is exact: where neither the deviations nor their products can
+    // overflow or underflow unscaled, the scale comes off the sum once, to the same bits.
+    if (centre.pre == 1.0 && centre.post >= 0x1p-400 && centre.post <= 0x1p400) {
+        const double hi = centre.hi, lo = centre.lo;
+        return autocovariance(x, lag, [hi, lo](double v) { return (v - hi) - lo; }) * centre.post * centre.post;
+    }
+    return autocovariance(x, lag, [&centre](double v) { return centre.deviation(v); });
+}
+
+// The chains' own centres, the within-chain variance W and the pooled estimate var+ of the
+// posterior variance, all in the centres' common scaled units.
 struct ChainMoments {
-    std::vector<double> means;
+    std::vector<Centre> centres;
     double meanVar = 0.0;
     double varPlus = 0.0;
 };
@@ -49,26 +62,47 @@ std::optional<ChainMoments> chainMoments(ChainSet chains)
     const std::size_t n = chains[0].size();
     const double dn = static_cast<double>(n);
     ChainMoments moments;
-    double sumVar = 0.0;
+    // Centred exactly and scaled alike: draws far from 0 compared with their spread would
+    // lose the spread's digits about a mean rounded to a double, and every autocovariance
+    // with them; spreads from 1e154 up would overflow in their squares, and tiny ones
+    // underflow.
+    double pre = 1.0;
     for (std::span<const double> chain : chains) {
         if (chain.size() != n)
             return std::nullopt;
-        // Centred: draws far from 0 compared with their spread would lose the spread's
-        // digits in a plain sum, and every autocovariance with them.
-        const double mean = centredMean(chain);
-        const double var = autocovariance(chain, mean, 0) * dn / (dn - 1.0);
+        pre = std::min(pre, preScaleFor(chain));
+    }
+    double largest = 0.0;
+    for (std::span<const double> chain : chains) {
+        moments.centres.push_back(centreOf(chain, pre));
+        largest = std::max(largest, moments.centres.back().largest);
+    }
+    // The largest deviation of all chains to [1, 2), the mean of a chain's deviations within.
+    const double post = std::isfinite(largest) && largest > 0.0 ? std::ldexp(1.0, -std::ilogb(largest)) : 1.0;
+    double sumVar = 0.0;
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        moments.centres[c] = withPostScale(moments.centres[c], post);
+        const double var = autocovariance(chains[c], moments.centres[c], 0) * dn / (dn - 1.0);
         if (!std::isfinite(var) || !(var > 0.0))
             return std::nullopt;
         sumVar += var;
-        moments.means.push_back(mean);
     }
     const double m = static_cast<double>(chains.size());
     moments.meanVar = sumVar / m;
     moments.varPlus = moments.meanVar * (dn - 1.0) / dn;
     if (chains.size() > 1) {
-        const double grand = centredMean(moments.means);
+        // The chain means relative to the first chain's, from their double-doubles: they
+        // differ by less than the draws' own rounding far from 0.
+        const Centre& origin = moments.centres[0];
+        std::vector<double> offsets;
+        for (const Centre& c : moments.centres)
+            offsets.push_back(((c.hi - origin.hi) + (c.lo - origin.lo)) * post);
+        double sum = 0.0;
+        for (double v : offsets)
+            sum += v;
+        const double grand = sum / m;
         double squares = 0.0;
-        for (double v : moments.means)
+        for (double v : offsets)
             squares += (v - grand) * (v - grand);
         moments.varPlus += squares / (m - 1.0);
     }
@@ -205,7 +239,7 @@ double effectiveSampleSize(ChainSet chains)
     const auto rhoAt = [&](std::size_t lag) {
         double sum = 0.0;
         for (std::size_t c = 0; c < chains.size(); ++c)
-            sum += autocovariance(chains[c], moments->means[c], lag);
+            sum += autocovariance(chains[c], moments->centres[c], lag);
         const double meanAcov = sum / static_cast<double>(chains.size());
         return 1.0 - (moments->meanVar - meanAcov) / moments->varPlus;
     };

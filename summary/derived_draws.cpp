@@ -4,6 +4,7 @@
 #include "summary/monte_carlo_error.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace Korvane {
@@ -19,30 +20,64 @@ std::size_t positionOf(std::size_t n, double p)
 
 } // namespace
 
+double PartialOrder::at(std::size_t i)
+{
+    if (placed_.contains(i))
+        return values_[i];
+    // The stretch between the nearest placed ranks on either side.
+    const auto next = placed_.upper_bound(i);
+    const std::size_t to = next == placed_.end() ? values_.size() : *next;
+    const std::size_t from = next == placed_.begin() ? 0 : *std::prev(next) + 1;
+    const auto begin = values_.begin();
+    std::nth_element(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(i),
+                     begin + static_cast<std::ptrdiff_t>(to));
+    placed_.insert(i);
+    return values_[i];
+}
+
 DerivedSummary summariseDerived(std::vector<double>& values)
 {
-    if (values.empty())
+    // The mean in iteration order, before any reordering.
+    const double mean = values.empty() ? nan : centredMean(values);
+    PartialOrder order(values);
+    DerivedSummary s = summariseDerived(order, values.size());
+    s.mean = mean;
+    return s;
+}
+
+DerivedSummary summariseDerived(PartialOrder& values, std::size_t n)
+{
+    if (n == 0)
         return {nan, nan, nan, nan, {nan, nan}};
     DerivedSummary s;
-    s.mean = centredMean(values);
     // The median first, then each half on its own: each selection leaves what lies below
     // its position below it, so the next one looks only at one side.
-    const std::size_t n = values.size();
-    const auto select = [&values](std::size_t from, std::size_t at, std::size_t to) {
-        const auto begin = values.begin();
-        if (at >= from && at < to)
-            std::nth_element(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(at),
-                             begin + static_cast<std::ptrdiff_t>(to));
-        return values[at];
-    };
-    const std::size_t median = positionOf(n, 0.5), q1 = positionOf(n, 0.25), q3 = positionOf(n, 0.75);
-    const std::size_t low = positionOf(n, 0.025), high = positionOf(n, 0.975);
-    s.median = select(0, median, n);
-    s.q1 = select(0, q1, median);
-    s.ci95.lower = select(0, low, q1);
-    s.q3 = select(median + 1, q3, n);
-    s.ci95.upper = select(q3 + 1, high, n);
+    s.median = values.at(positionOf(n, 0.5));
+    s.q1 = values.at(positionOf(n, 0.25));
+    s.ci95.lower = values.at(positionOf(n, 0.025));
+    s.q3 = values.at(positionOf(n, 0.75));
+    s.ci95.upper = values.at(positionOf(n, 0.975));
     return s;
+}
+
+DerivedWithErrors summariseWithErrors(std::span<const double> inOrder)
+{
+    DerivedWithErrors d;
+    if (inOrder.empty()) {
+        d.summary = {nan, nan, nan, nan, {nan, nan}};
+        return d;
+    }
+    // The quantiles' errors need the order statistics near them, not a sort.
+    std::vector<double> ordered(inOrder.begin(), inOrder.end());
+    PartialOrder order(ordered);
+    d.summary = summariseDerived(order, ordered.size());
+    d.summary.mean = centredMean(inOrder);
+    d.errors.mean = mcseMean(inOrder);
+    const auto ranked = [&order](std::size_t i) { return order.at(i); };
+    d.errors.median = mcseQuantile(inOrder, ranked, 0.5, d.summary.median);
+    d.errors.ci95 = {mcseQuantile(inOrder, ranked, 0.025, d.summary.ci95.lower),
+                     mcseQuantile(inOrder, ranked, 0.975, d.summary.ci95.upper)};
+    return d;
 }
 
 double mcseOfIndicator(const std::vector<double>& indicator)

@@ -2,6 +2,8 @@
 
 #include "summary/posterior_summary.h"
 
+#include <limits>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -18,9 +20,40 @@ struct DerivedSummary {
     Interval ci95;
 };
 
+// Values put in order only where asked: each order statistic is selected within the stretch
+// between those in place already, which costs a fraction of a sort.
+class PartialOrder {
+public:
+    explicit PartialOrder(std::vector<double>& values) : values_(values) {}
+    // The value of 0-based rank i.
+    double at(std::size_t i);
+
+private:
+    std::vector<double>& values_;
+    std::set<std::size_t> placed_;
+};
+
 // `values` is reordered: only the five positions are put in place, which costs a fraction
 // of a sort. NaN throughout for no values.
 DerivedSummary summariseDerived(std::vector<double>& values);
+// The same through a PartialOrder of n values, which may then be asked for further ranks;
+// all but the mean, which the caller takes in iteration order.
+DerivedSummary summariseDerived(PartialOrder& values, std::size_t n);
+// The Monte Carlo standard errors of a derived quantity's mean, median and ci95, as a
+// parameter's; NaN where the quantity never changes.
+struct DerivedErrors {
+    double mean = std::numeric_limits<double>::quiet_NaN();
+    double median = std::numeric_limits<double>::quiet_NaN();
+    Interval ci95{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+};
+
+// A derived quantity and its errors, from its values in iteration order.
+struct DerivedWithErrors {
+    DerivedSummary summary;
+    DerivedErrors errors;
+};
+DerivedWithErrors summariseWithErrors(std::span<const double> inOrder);
+
 
 // The share of `values` for which `test` holds.
 template <typename Test>

@@ -18,7 +18,9 @@ ExactPosterior::ExactPosterior(std::span<const double> x) : n_(static_cast<doubl
         throw std::domain_error(translate("the exact posterior needs at least three observations"));
     // The mean and S of the observations, not the report's plain sums: far from 0 those
     // lose digits of the spread, and the location with them.
-    mean_ = centredMoments(x).mean;
+    const CentredMoments moments = centredMoments(x);
+    mean_ = moments.mean;
+    meanLow_ = moments.meanLow;
     double largest = 0.0;
     for (double v : x)
         largest = std::fmax(largest, std::fabs(v - mean_));
@@ -28,7 +30,7 @@ ExactPosterior::ExactPosterior(std::span<const double> x) : n_(static_cast<doubl
     CompensatedSum residuals;
     CompensatedSum squares;
     for (double v : x) {
-        const double d = std::ldexp(v - mean_, -scaleExponent_);
+        const double d = std::ldexp((v - mean_) - meanLow_, -scaleExponent_);
         residuals.add(d);
         squares.add(d * d);
     }
@@ -64,7 +66,9 @@ double ExactPosterior::scaledPredictiveScale() const
 
 double ExactPosterior::standardised(double x, double scaledScale) const
 {
-    double d = x - mean_;
+    // From the mean's two parts: far from 0 the double mean alone is off by up to half an
+    // ulp, which is much of the posterior's spread for many observations.
+    double d = (x - mean_) - meanLow_;
     // Far-apart values whose difference leaves the range of doubles.
     d = std::isfinite(d) ? std::ldexp(d, -scaleExponent_)
                          : std::ldexp(x, -scaleExponent_) - std::ldexp(mean_, -scaleExponent_);
@@ -73,8 +77,8 @@ double ExactPosterior::standardised(double x, double scaledScale) const
 
 double ExactPosterior::muQuantile(double p) const
 {
-    return mean_ + std::ldexp(scaledMuScale() * boost::math::quantile(tWith(n_ - 2.0), p),
-                              scaleExponent_);
+    return mean_ + (meanLow_ + std::ldexp(scaledMuScale() * boost::math::quantile(tWith(n_ - 2.0), p),
+                                          scaleExponent_));
 }
 
 double ExactPosterior::muBelow(double x) const
@@ -89,8 +93,8 @@ double ExactPosterior::muAbove(double x) const
 
 double ExactPosterior::predictiveQuantile(double p) const
 {
-    return mean_ + std::ldexp(scaledPredictiveScale() * boost::math::quantile(tWith(n_ - 2.0), p),
-                              scaleExponent_);
+    return mean_ + (meanLow_ + std::ldexp(scaledPredictiveScale() * boost::math::quantile(tWith(n_ - 2.0), p),
+                                          scaleExponent_));
 }
 
 std::optional<double> ExactPosterior::predictiveMean() const
@@ -118,7 +122,7 @@ std::optional<double> ExactPosterior::muMean() const
 {
     if (n_ < 4.0)
         return std::nullopt;
-    return mean_;
+    return mean_ + meanLow_;
 }
 
 std::optional<double> ExactPosterior::muSd() const

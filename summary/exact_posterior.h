@@ -40,7 +40,9 @@ private:
     double scaledPredictiveScale() const;
 
     double n_;
+    // The mean of the observations as mean_ + meanLow_, to about twice a double's digits.
     double mean_;
+    double meanLow_;
     // S is kept as S_scaled * 2^(2 scaleExponent_), so that spreads whose squares would
     // leave the range of doubles keep full precision.
     double scaledS_;

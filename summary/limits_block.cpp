@@ -53,19 +53,23 @@ LimitsSummary limitsSummary(std::span<const double> mu, std::span<const double> 
         compute(part * partSize, std::min(n, (part + 1) * partSize));
     });
 
-    // Then four independent parts of about equal size.
-    DerivedSummary cpSummary{};
-    // The error needs the iteration order, which the selection does not keep.
-    std::vector<double> selected = outside;
-    parallelInvoke([&] { s.cpk = summariseDerived(cpk); },
+    // Then three independent parts of about equal size, each with its errors.
+    DerivedWithErrors cpkPart, cpPart, fraction;
+    parallelInvoke([&] { cpkPart = summariseWithErrors(cpk); },
                    [&] {
                        if (!cp.empty())
-                           cpSummary = summariseDerived(cp);
+                           cpPart = summariseWithErrors(cp);
                    },
-                   [&] { s.mcseFractionOutside = mcseMean(outside); },
-                   [&] { s.fractionOutside = summariseDerived(selected); });
-    if (!cp.empty())
-        s.cp = cpSummary;
+                   [&] { fraction = summariseWithErrors(outside); });
+    s.fractionOutside = fraction.summary;
+    s.fractionOutsideErrors = fraction.errors;
+    s.mcseFractionOutside = fraction.errors.mean;
+    s.cpk = cpkPart.summary;
+    s.cpkErrors = cpkPart.errors;
+    if (!cp.empty()) {
+        s.cp = cpPart.summary;
+        s.cpErrors = cpPart.errors;
+    }
     return s;
 }
 

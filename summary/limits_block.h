@@ -19,6 +19,10 @@ struct LimitsSummary {
     double mcseFractionOutside = 0.0;
     DerivedSummary cpk;
     std::optional<DerivedSummary> cp;
+    // The Monte Carlo standard errors of the three; mcseFractionOutside is the first's mean's.
+    DerivedErrors fractionOutsideErrors;
+    DerivedErrors cpkErrors;
+    DerivedErrors cpErrors;
     double exactOutside = 0.0; // a new observation outside, under the exact predictive t
 };
 

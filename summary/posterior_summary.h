@@ -2,6 +2,7 @@
 
 #include "summary/convergence_diagnostics.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -39,15 +40,31 @@ struct ParameterSummary {
     ConvergenceDiagnostics convergence;
     // From the first chain.
     double mcseMean = 0.0;
+    double mcseSd = 0.0;
     double mcseMedian = 0.0;
     Interval mcseCi95;
     ExactSummary exact;
 };
 
-// The shortest interval [x(i), x(i + k)] of a sorted sample with k = ceil(0.95 N) - 1; the
+// k of the highest-density interval of N draws: floor(0.95 N), so that [x(i), x(i + k)]
+// holds floor(0.95 N) + 1 of them.
+constexpr std::size_t hdiSpan(std::size_t n) noexcept
+{
+    return 95 * n / 100;
+}
+
+// The shortest interval [x(i), x(i + k)] of a sorted sample with k = hdiSpan(N); the
 // lowest i among equally short ones. Only the lowest and the highest N - k values are read,
 // so only they need to be in order.
 Interval highestDensityInterval95(std::span<const double> sorted);
+
+// Sets the exact posterior of a parameter and leaves out (NaN) the Monte Carlo moments
+// whose posterior counterpart does not exist: the mean where the exact mean does not, the sd
+// and the mean's error where the exact sd does not, and the sd's error for fewer than seven
+// of the n observations (no fourth moment: t with n - 2 degrees of freedom, inverse gamma
+// with shape (n - 2) / 2). Draws of a distribution without a mean still have an average, but
+// it estimates nothing and never settles.
+void addExactSummary(ParameterSummary& p, const ExactSummary& exact, std::size_t n);
 
 struct ParameterDraws {
     std::span<const double> firstChain; // in iteration order

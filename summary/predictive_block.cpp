@@ -1,7 +1,10 @@
 #include "summary/predictive_block.h"
 
 #include "rng/rnp2to191.h"
+#include "summary/centred_moments.h"
+#include "summary/monte_carlo_error.h"
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -26,7 +29,9 @@ PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const 
     for (std::size_t i = 0; i < mu.size(); ++i)
         next[i] = z[i] * sgm[i] + mu[i];
     PredictiveSummary s;
-    s.draws = summariseDerived(next);
+    const DerivedWithErrors d = summariseWithErrors(next);
+    s.draws = d.summary;
+    s.errors = d.errors;
     return s;
 }
 
@@ -34,6 +39,13 @@ void addExactPredictive(PredictiveSummary& s, const ExactPosterior& exact)
 {
     const auto q = [&exact](double p) { return exact.predictiveQuantile(p); };
     s.exact = {exact.predictiveMean(), std::nullopt, q(0.25), q(0.5), q(0.75), {q(0.025), q(0.975)}};
+    // A t with one degree of freedom has no mean, with two no variance: the draws' average
+    // and its error estimate nothing then.
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    if (!s.exact.mean)
+        s.draws.mean = none;
+    if (!exact.muSd())
+        s.errors.mean = none;
 }
 
 } // namespace Korvane

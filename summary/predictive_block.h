@@ -14,6 +14,7 @@ namespace Korvane {
 // predictive t beside it (its sd is left empty).
 struct PredictiveSummary {
     DerivedSummary draws;
+    DerivedErrors errors;
     ExactSummary exact;
 };
 
@@ -29,6 +30,8 @@ std::vector<double> predictiveVariates(std::size_t n);
 // the generator's normalMS(mu_i, sgm_i) computes it.
 PredictiveSummary predictiveSummary(std::span<const double> mu, std::span<const double> sgm,
                                     std::span<const double> z);
+// The exact predictive, and the mean (and its error) left out (NaN) where the predictive t
+// has no mean (variance).
 void addExactPredictive(PredictiveSummary& s, const ExactPosterior& exact);
 
 } // namespace Korvane

@@ -12,12 +12,12 @@ namespace Korvane {
 namespace {
 
 // Puts in order what the effect size reports: the lowest and the highest N - k values, among
-// which the hdi95 [x(i), x(i + k)] begins and ends (k = ceil(0.95 N) - 1) and which hold the
+// which the hdi95 [x(i), x(i + k)] begins and ends (k = hdiSpan(N)) and which hold the
 // ends of ci95, and the median between them. That costs a fraction of a sort.
 void orderTails(std::vector<double>& x)
 {
     const std::size_t n = x.size();
-    const std::size_t k = (95 * n + 99) / 100 - 1;
+    const std::size_t k = hdiSpan(n);
     const std::size_t m = n - k;
     if (2 * m + 1 >= n) {
         std::sort(x.begin(), x.end());
@@ -50,6 +50,7 @@ ReferenceSummary referenceSummary(std::span<const double> mu, std::span<const do
     EffectSize& e = s.effectSize;
     e.pPositive = shareOf(delta, [](double v) { return v > 0.0; });
     e.mean = centredMean(delta);
+    e.errors = summariseWithErrors(delta).errors;
     orderTails(delta);
     e.hdi95 = highestDensityInterval95(delta);
     e.median = delta[delta.size() / 2];

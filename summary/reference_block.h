@@ -1,5 +1,6 @@
 #pragma once
 
+#include "summary/derived_draws.h"
 #include "summary/exact_posterior.h"
 #include "summary/posterior_summary.h"
 
@@ -14,6 +15,7 @@ struct EffectSize {
     Interval ci95;
     Interval hdi95;
     double pPositive = 0.0; // the share of draws with delta > 0
+    DerivedErrors errors;    // of mean, median and ci95
 };
 
 // mu against a reference value C: the shares of draws below and above it, the Monte Carlo

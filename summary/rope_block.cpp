@@ -8,9 +8,15 @@ RopeSummary ropeSummary(std::span<const double> mu, RopeRange range)
 {
     RopeSummary s;
     s.range = range;
-    s.pBelow = shareOf(mu, [&](double v) { return v < range.low; });
-    s.pAbove = shareOf(mu, [&](double v) { return v > range.high; });
-    s.pInside = shareOf(mu, [&](double v) { return v >= range.low && v <= range.high; });
+    const auto below = [&](double v) { return v < range.low; };
+    const auto above = [&](double v) { return v > range.high; };
+    const auto inside = [&](double v) { return v >= range.low && v <= range.high; };
+    s.pBelow = shareOf(mu, below);
+    s.pAbove = shareOf(mu, above);
+    s.pInside = shareOf(mu, inside);
+    s.mcseBelow = mcseOfShare(mu, below);
+    s.mcseInside = mcseOfShare(mu, inside);
+    s.mcseAbove = mcseOfShare(mu, above);
     return s;
 }
 
@@ -25,6 +31,7 @@ const char* ropeDecision(Interval hdi95, RopeRange range)
 
 void addExactRope(RopeSummary& s, const ExactPosterior& exact)
 {
+    s.exactDecision = ropeDecision({exact.muQuantile(0.025), exact.muQuantile(0.975)}, s.range);
     s.exactBelow = exact.muBelow(s.range.low);
     s.exactAbove = exact.muAbove(s.range.high);
     // A region in one tail is the difference of two small tail probabilities there, which

@@ -14,7 +14,13 @@ struct RopeSummary {
     double pBelow = 0.0;  // mu < low
     double pInside = 0.0; // low <= mu <= high
     double pAbove = 0.0;  // mu > high
-    const char* decision = "";
+    // The Monte Carlo standard errors of the three shares, NaN where a share's indicator
+    // never changes.
+    double mcseBelow = 0.0;
+    double mcseInside = 0.0;
+    double mcseAbove = 0.0;
+    const char* decision = "";      // from mu's hdi95 of the draws
+    const char* exactDecision = ""; // by the same rule on the exact 95% HDI
     double exactBelow = 0.0;
     double exactInside = 0.0;
     double exactAbove = 0.0;
@@ -27,6 +33,8 @@ RopeSummary ropeSummary(std::span<const double> mu, RopeRange range);
 // else "undecided".
 const char* ropeDecision(Interval hdi95, RopeRange range);
 
+// The exact probabilities and the exact decision: mu's exact posterior is a symmetric t,
+// whose 95% HDI is its central 95% interval.
 void addExactRope(RopeSummary& s, const ExactPosterior& exact);
 
 } // namespace Korvane

@@ -43,6 +43,7 @@ Json parameter(const ParameterSummary& p)
             {"ess_tail", number(p.convergence.essTail)},
             {"rhat", number(p.convergence.rhat)},
             {"mcse_mean", number(p.mcseMean)},
+            {"mcse_sd", number(p.mcseSd)},
             {"mcse_median", number(p.mcseMedian)},
             {"mcse_ci95", pair(p.mcseCi95)},
             {"exact",
@@ -55,9 +56,10 @@ Json parameter(const ParameterSummary& p)
 }
 
 // Data rather than sentences, so that the summary reads the same in every language.
-void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread)
+void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread,
+                 const std::vector<Disagreement>& disagreements)
 {
-    if (misread.empty())
+    if (misread.empty() && disagreements.empty())
         return;
     Json& warnings = doc["warnings"] = Json::array();
     for (const MisreadNumber& m : misread) {
@@ -67,11 +69,23 @@ void addWarnings(Json& doc, const std::vector<MisreadNumber>& misread)
                             {"read_as", number(m.value)},
                             {"group_separator", m.groupSeparator}});
     }
+    for (const Disagreement& d : disagreements) {
+        warnings.push_back({{"kind", "monte_carlo_disagrees"},
+                            {"quantity", d.quantity},
+                            {"monte_carlo", number(d.monteCarlo)},
+                            {"exact", number(d.exact)},
+                            {"mcse", number(d.mcse)}});
+    }
 }
 
-Json spread(const DerivedSummary& d)
+Json spread(const DerivedSummary& d, const DerivedErrors& e)
 {
-    return {{"mean", number(d.mean)}, {"median", number(d.median)}, {"ci95", pair(d.ci95)}};
+    return {{"mean", number(d.mean)},
+            {"median", number(d.median)},
+            {"ci95", pair(d.ci95)},
+            {"mcse_mean", number(e.mean)},
+            {"mcse_median", number(e.median)},
+            {"mcse_ci95", pair(e.ci95)}};
 }
 
 Json reference(const ReferenceSummary& r)
@@ -86,7 +100,10 @@ Json reference(const ReferenceSummary& r)
               {"median", number(e.median)},
               {"ci95", pair(e.ci95)},
               {"hdi95", pair(e.hdi95)},
-              {"p_positive", number(e.pPositive)}}},
+              {"p_positive", number(e.pPositive)},
+              {"mcse_mean", number(e.errors.mean)},
+              {"mcse_median", number(e.errors.median)},
+              {"mcse_ci95", pair(e.errors.ci95)}}},
             {"exact", {{"p_below", number(r.exactBelow)}, {"p_above", number(r.exactAbove)}}}};
 }
 
@@ -97,22 +114,24 @@ Json rope(const RopeSummary& r)
             {"p_below", number(r.pBelow)},
             {"p_inside", number(r.pInside)},
             {"p_above", number(r.pAbove)},
+            {"mcse_p_below", number(r.mcseBelow)},
+            {"mcse_p_inside", number(r.mcseInside)},
+            {"mcse_p_above", number(r.mcseAbove)},
             {"decision", r.decision},
             {"exact",
              {{"p_below", number(r.exactBelow)},
               {"p_inside", number(r.exactInside)},
-              {"p_above", number(r.exactAbove)}}}};
+              {"p_above", number(r.exactAbove)},
+              {"decision", r.exactDecision}}}};
 }
 
 Json limits(const LimitsSummary& l)
 {
-    Json fraction = spread(l.fractionOutside);
-    fraction["mcse_mean"] = number(l.mcseFractionOutside);
     return {{"lower", number(l.limits.lower)},
             {"upper", number(l.limits.upper)},
-            {"fraction_outside", std::move(fraction)},
-            {"cpk", spread(l.cpk)},
-            {"cp", l.cp ? spread(*l.cp) : Json(nullptr)},
+            {"fraction_outside", spread(l.fractionOutside, l.fractionOutsideErrors)},
+            {"cpk", spread(l.cpk, l.cpkErrors)},
+            {"cp", l.cp ? spread(*l.cp, l.cpErrors) : Json(nullptr)},
             {"exact", {{"p_outside", number(l.exactOutside)}}}};
 }
 
@@ -125,6 +144,9 @@ Json predictive(const PredictiveSummary& p)
             {"q1", number(d.q1)},
             {"q3", number(d.q3)},
             {"ci95", pair(d.ci95)},
+            {"mcse_mean", number(p.errors.mean)},
+            {"mcse_median", number(p.errors.median)},
+            {"mcse_ci95", pair(p.errors.ci95)},
             {"exact",
              {{"mean", number(e.mean)},
               {"median", number(e.median)},
@@ -154,7 +176,8 @@ Json document(const RunSummary& s)
               {"width_sgm", number(s.widthSgm)},
               {"rate_mu", number(s.rateMu)},
               {"rate_sgm", number(s.rateSgm)},
-              {"standardised", s.standardised}}},
+              {"standardised", s.standardised},
+              {"share_resolution", number(1.0 / static_cast<double>(s.iterations))}}},
             {"mu", parameter(s.mu)},
             {"sgm", parameter(s.sgm)}};
     const QuestionBlocks& a = s.answers;
@@ -217,7 +240,7 @@ void dump(const Json& j, std::string& out, int depth)
 std::string summaryJson(const RunSummary& summary)
 {
     Json doc = document(summary);
-    addWarnings(doc, summary.warnings);
+    addWarnings(doc, summary.warnings, summary.disagreements);
     std::string out;
     dump(doc, out, 0);
     out += '\n';

@@ -4,6 +4,7 @@
 #include "analysis/misread_number.h"
 #include "summary/posterior_summary.h"
 #include "summary/question_blocks.h"
+#include "summary/self_check.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct RunSummary {
     // Observations that were most likely misread; the document has "warnings" only when
     // there are any.
     std::vector<MisreadNumber> warnings;
+    // Monte Carlo values that the exact posterior contradicts; warnings too.
+    std::vector<Disagreement> disagreements;
 };
 
 // The summary as one JSON document ending in a line feed: every double in the shortest

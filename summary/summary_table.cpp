@@ -1,6 +1,7 @@
 #include "summary/summary_table.h"
 
 #include "analysis/number_format.h"
+#include "summary/table_numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -32,11 +33,6 @@ std::string significant(double v, int digits)
     return std::string(buffer, end);
 }
 
-std::string significant(const std::optional<double>& v, int digits)
-{
-    return v ? significant(*v, digits) : std::string(missing);
-}
-
 std::string whole(double v)
 {
     return std::isfinite(v) ? significant(std::round(v), 17) : std::string(missing);
@@ -49,50 +45,6 @@ std::string fixed(double v, int decimals)
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals).ptr;
     return std::string(buffer, end);
-}
-
-// How a row writes its values: with as many decimals as show differences of `resolution`,
-// so that the decimal points line up, or, for values too large or too fine for that, with
-// enough significant digits (the draws of data far from 0 differ only in their later digits).
-struct Digits {
-    int decimals = -1; // -1: significant digits instead
-    int significant = 6;
-};
-
-Digits digitsFor(std::initializer_list<double> values, double resolution)
-{
-    double largest = 0.0;
-    for (double v : values) {
-        if (std::isfinite(v))
-            largest = std::max(largest, std::fabs(v));
-    }
-    if (!(resolution > 0.0) || !std::isfinite(resolution) || !(largest > 0.0))
-        return {};
-    // No more digits than a double holds: sixteen significant ones.
-    const int whole = std::max(1, static_cast<int>(std::floor(std::log10(largest))) + 1);
-    const int decimals =
-        std::min(std::max(0, static_cast<int>(std::ceil(-std::log10(resolution)))), std::max(0, 16 - whole));
-    if (largest < 1e12 && decimals <= 12)
-        return {decimals, 0};
-    return {-1, std::clamp(static_cast<int>(std::ceil(std::log10(largest / resolution))), 6, 17)};
-}
-
-std::string shown(double v, Digits d)
-{
-    if (!std::isfinite(v))
-        return std::string(missing);
-    if (d.decimals < 0)
-        return significant(v, d.significant);
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, d.decimals).ptr;
-    return std::string(buffer, end);
-}
-
-std::string interval(const Interval& i, Digits d)
-{
-    if (!std::isfinite(i.lower) || !std::isfinite(i.upper))
-        return std::string(missing);
-    return shown(i.lower, d) + " – " + shown(i.upper, d);
 }
 
 using Row = std::vector<std::string>;
@@ -130,35 +82,73 @@ std::string aligned(const std::vector<Row>& rows)
 
 const Row header{"", "mean", "MCSE", "sd", "2.5%", "median", "97.5%", "ESS bulk", "ESS tail", "R-hat", "exact 95%"};
 
-Row parameterRow(const char* name, const ParameterSummary& p)
+// The finest place that a row's values are shown to, as a power of 10, for the exact interval
+// beside them.
+int finestPlace(std::initializer_list<double> errors, int fallback)
 {
-    const Digits d = digitsFor({p.mean, p.ci95.lower, p.ci95.upper}, p.sd / 1000.0);
-    return {name,
-            shown(p.mean, d),
-            significant(p.mcseMean, 3),
-            significant(p.sd, 4),
-            shown(p.ci95.lower, d),
-            shown(p.median, d),
-            shown(p.ci95.upper, d),
+    int place = fallback;
+    for (double e : errors) {
+        if (e > 0.0 && std::isfinite(e))
+            place = std::min(place, placeOfError(e));
+    }
+    return place;
+}
+
+std::string exactInterval(const Interval& i, int place)
+{
+    if (!std::isfinite(i.lower) || !std::isfinite(i.upper))
+        return std::string(missing);
+    return exactText(i.lower, place) + " – " + exactText(i.upper, place);
+}
+
+// The place of the old rule, a thousandth of the spread, for values that have no error of
+// their own.
+int placeOfSpread(double spread)
+{
+    return spread > 0.0 && std::isfinite(spread) ? static_cast<int>(std::floor(std::log10(spread / 1000.0))) : -4;
+}
+
+// A row's name, marked where the exact posterior contradicts its Monte Carlo values.
+std::string named(const char* name, bool disagrees)
+{
+    return disagrees ? std::string(name) + " *" : std::string(name);
+}
+
+Row parameterRow(const char* name, const ParameterSummary& p, bool disagrees)
+{
+    const int fallback = placeOfSpread(p.sd);
+    const int place = finestPlace({p.mcseMean, p.mcseMedian, p.mcseCi95.lower, p.mcseCi95.upper}, fallback);
+    return {named(name, disagrees),
+            monteCarloText(p.mean, p.mcseMean, fallback),
+            errorText(p.mcseMean),
+            monteCarloText(p.sd, p.mcseSd, fallback),
+            monteCarloText(p.ci95.lower, p.mcseCi95.lower, fallback),
+            monteCarloText(p.median, p.mcseMedian, fallback),
+            monteCarloText(p.ci95.upper, p.mcseCi95.upper, fallback),
             whole(p.convergence.essBulk),
             whole(p.convergence.essTail),
             fixed(p.convergence.rhat, 4),
-            interval(p.exact.ci95, d)};
+            exactInterval(p.exact.ci95, place)};
 }
 
 // A quantity worked out draw by draw, for which the summary has no sd or diagnostics.
-Row derivedRow(const char* name, const DerivedSummary& s, std::optional<double> mcse,
+
+Row derivedRow(std::string name, const DerivedSummary& s, const DerivedErrors& e,
                std::string exact = std::string(missing))
 {
-    const Digits d = digitsFor({s.mean, s.ci95.lower, s.ci95.upper}, (s.ci95.upper - s.ci95.lower) / 4000.0);
+    const int fallback = placeOfSpread(s.ci95.upper - s.ci95.lower);
     const std::string none(missing);
-    return {name, shown(s.mean, d), significant(mcse, 3), none, shown(s.ci95.lower, d),
-            shown(s.median, d), shown(s.ci95.upper, d), none, none, none, exact};
-}
-
-std::string probability(double p)
-{
-    return significant(p, 4);
+    return {std::move(name),
+            monteCarloText(s.mean, e.mean, fallback),
+            errorText(e.mean),
+            none,
+            monteCarloText(s.ci95.lower, e.ci95.lower, fallback),
+            monteCarloText(s.median, e.median, fallback),
+            monteCarloText(s.ci95.upper, e.ci95.upper, fallback),
+            none,
+            none,
+            none,
+            std::move(exact)};
 }
 
 // The user's own numbers as they read back.
@@ -172,6 +162,13 @@ std::string limit(const std::optional<double>& v)
     return v ? given(*v) : std::string(missing);
 }
 
+// Whether a Monte Carlo value whose field begins with `prefix` disagrees with the exact one.
+bool disagrees(const RunSummary& s, std::string_view prefix)
+{
+    return std::any_of(s.disagreements.begin(), s.disagreements.end(),
+                       [prefix](const Disagreement& d) { return d.quantity.starts_with(prefix); });
+}
+
 } // namespace
 
 std::string summaryTable(const RunSummary& s)
@@ -181,42 +178,50 @@ std::string summaryTable(const RunSummary& s)
                       std::to_string(s.chains) + (s.chains == 1 ? " main run" : " main runs") +
                       " of " + std::to_string(s.iterations) + " draws\n\n";
 
-    std::vector<Row> rows{header, parameterRow("mu", s.mu), parameterRow("sgm", s.sgm)};
-    const Digits predictiveDigits = digitsFor({a.predictive.draws.mean}, s.sgm.mean / 1000.0);
-    rows.push_back(derivedRow("new observation", a.predictive.draws, std::nullopt,
-                              interval(a.predictive.exact.ci95, predictiveDigits)));
+    std::vector<Row> rows{header, parameterRow("mu", s.mu, disagrees(s, "mu.")),
+                          parameterRow("sgm", s.sgm, disagrees(s, "sgm."))};
+    const PredictiveSummary& next = a.predictive;
+    rows.push_back(derivedRow(named("new observation", disagrees(s, "predictive.")), next.draws, next.errors,
+                              exactInterval(next.exact.ci95,
+                                            finestPlace({next.errors.median, next.errors.ci95.lower,
+                                                         next.errors.ci95.upper},
+                                                        placeOfSpread(s.sgm.median)))));
     if (a.reference) {
         const EffectSize& e = a.reference->effectSize;
-        rows.push_back(derivedRow("effect size", {e.mean, 0.0, e.median, 0.0, e.ci95}, std::nullopt));
+        rows.push_back(derivedRow("effect size", {e.mean, 0.0, e.median, 0.0, e.ci95}, e.errors));
     }
     if (a.limits) {
-        rows.push_back(derivedRow("fraction outside", a.limits->fractionOutside, a.limits->mcseFractionOutside));
-        rows.push_back(derivedRow("Cpk", a.limits->cpk, std::nullopt));
+        const bool outsideDisagrees = disagrees(s, "limits.");
+        rows.push_back(derivedRow(named("fraction outside", outsideDisagrees), a.limits->fractionOutside,
+                                  a.limits->fractionOutsideErrors));
+        rows.push_back(derivedRow("Cpk", a.limits->cpk, a.limits->cpkErrors));
         if (a.limits->cp)
-            rows.push_back(derivedRow("Cp", *a.limits->cp, std::nullopt));
+            rows.push_back(derivedRow("Cp", *a.limits->cp, a.limits->cpErrors));
     }
     out += aligned(rows);
 
     std::vector<Row> p{{"", "Monte Carlo", "MCSE", "exact"}};
+    const auto share = [&](std::string name, const char* field, double mc, double mcse, double exact) {
+        p.push_back({named(name.c_str(), disagrees(s, field)), shareText(mc, mcse, s.iterations), errorText(mcse),
+                     exactText(exact, 0)});
+    };
     if (a.reference) {
         const ReferenceSummary& r = *a.reference;
         const std::string c = given(r.value);
-        p.push_back({"P(mu < " + c + ")", probability(r.pBelow), significant(r.mcseP, 3), probability(r.exactBelow)});
-        p.push_back({"P(mu > " + c + ")", probability(r.pAbove), significant(r.mcseP, 3), probability(r.exactAbove)});
-        p.push_back({"P(effect size > 0)", probability(r.effectSize.pPositive), significant(r.mcseP, 3),
-                     probability(r.exactAbove)});
+        share("P(mu < " + c + ")", "reference.p_below", r.pBelow, r.mcseP, r.exactBelow);
+        share("P(mu > " + c + ")", "reference.p_above", r.pAbove, r.mcseP, r.exactAbove);
+        share("P(effect size > 0)", "reference.p_above", r.effectSize.pPositive, r.mcseP, r.exactAbove);
     }
     if (a.rope) {
         const RopeSummary& r = *a.rope;
         const std::string lo = given(r.range.low), hi = given(r.range.high);
-        p.push_back({"P(mu < " + lo + ")", probability(r.pBelow), std::string(missing), probability(r.exactBelow)});
-        p.push_back({"P(" + lo + " ≤ mu ≤ " + hi + ")", probability(r.pInside), std::string(missing),
-                     probability(r.exactInside)});
-        p.push_back({"P(mu > " + hi + ")", probability(r.pAbove), std::string(missing), probability(r.exactAbove)});
+        share("P(mu < " + lo + ")", "rope.p_below", r.pBelow, r.mcseBelow, r.exactBelow);
+        share("P(" + lo + " ≤ mu ≤ " + hi + ")", "rope.p_inside", r.pInside, r.mcseInside, r.exactInside);
+        share("P(mu > " + hi + ")", "rope.p_above", r.pAbove, r.mcseAbove, r.exactAbove);
     }
     if (a.limits) {
-        p.push_back({"P(new observation outside the limits)", probability(a.limits->fractionOutside.mean),
-                     significant(a.limits->mcseFractionOutside, 3), probability(a.limits->exactOutside)});
+        share("P(new observation outside the limits)", "limits.", a.limits->fractionOutside.mean,
+              a.limits->mcseFractionOutside, a.limits->exactOutside);
     }
     if (p.size() > 1) {
         out += '\n';
@@ -224,14 +229,25 @@ std::string summaryTable(const RunSummary& s)
     }
     if (a.rope) {
         const RopeSummary& r = *a.rope;
-        const Digits d = digitsFor({s.mu.hdi95.lower, s.mu.hdi95.upper}, s.mu.sd / 1000.0);
-        out += concat({"\nROPE [", given(r.range.low), ", ", given(r.range.high),
-                       "]: ", r.decision, " (hdi95 of mu ", interval(s.mu.hdi95, d), ")\n"});
+        const int place = finestPlace({s.mu.mcseCi95.lower, s.mu.mcseCi95.upper}, placeOfSpread(s.mu.sd));
+        const auto hdi = [place](const Interval& i) {
+            return valueAtPlace(i.lower, place) + " – " + valueAtPlace(i.upper, place);
+        };
+        out += concat({"\nROPE [", given(r.range.low), ", ", given(r.range.high), "]: ", r.decision});
+        // The exact posterior's own answer beside the draws' where they differ.
+        if (std::string_view(r.decision) == r.exactDecision)
+            out += concat({" (hdi95 of mu ", hdi(s.mu.hdi95), ")\n"});
+        else
+            out += concat({" by the draws (hdi95 of mu ", hdi(s.mu.hdi95), "), ", r.exactDecision,
+                           " by the exact posterior (its 95% HDI ", exactInterval(s.mu.exact.ci95, place), ")\n"});
     }
     if (a.limits) {
         out += concat({a.rope ? "" : "\n", "limits: LSL ", limit(a.limits->limits.lower), ", USL ",
                        limit(a.limits->limits.upper), "\n"});
     }
+    if (!s.disagreements.empty())
+        out += "\n* the Monte Carlo disagrees with the exact posterior here (more than 4 MCSE apart, or a share "
+               "of 0 or 1 far from it): do not trust these of its values\n";
     return out;
 }
 

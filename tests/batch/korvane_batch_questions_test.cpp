@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +101,17 @@ TEST(KorvaneBatchQuestions, AnswersAgreeWithTheDrawsAndWithTheExactPosterior)
     EXPECT_EQ(e["ci95"][1], at(delta, 0.975));
     EXPECT_EQ(e["hdi95"][0], highestDensityInterval95(delta).lower);
     EXPECT_EQ(e["p_positive"], r["p_above"]);
+    // Every quantity worked out draw by draw has its errors, none below those of as many
+    // independent draws.
+    double deltaSquares = 0.0;
+    const double deltaMean = e["mean"];
+    for (double v : delta)
+        deltaSquares += (v - deltaMean) * (v - deltaMean);
+    EXPECT_GE(e["mcse_mean"].get<double>(), std::sqrt(deltaSquares / (n - 1.0)) / std::sqrt(n));
+    for (const nlohmann::json& errors : {e, s["limits"]["fraction_outside"], s["limits"]["cpk"], s["limits"]["cp"]}) {
+        for (const nlohmann::json& mcse : {errors["mcse_mean"], errors["mcse_median"], errors["mcse_ci95"][0], errors["mcse_ci95"][1]})
+            EXPECT_GT(mcse.get<double>(), 0.0) << errors;
+    }
 
     const nlohmann::json& rope = s["rope"];
     const double inside = share([](double v) { return v >= 52.2 && v <= 52.45; });
@@ -105,7 +119,14 @@ TEST(KorvaneBatchQuestions, AnswersAgreeWithTheDrawsAndWithTheExactPosterior)
     EXPECT_DOUBLE_EQ(rope["p_below"].get<double>() + rope["p_inside"].get<double>() + rope["p_above"].get<double>(), 1.0);
     std::vector<double> indicator(d.mu.size());
     std::transform(d.mu.begin(), d.mu.end(), indicator.begin(), [](double v) { return v >= 52.2 && v <= 52.45 ? 1.0 : 0.0; });
-    expectWithinMcse(inside, rope["exact"]["p_inside"], mcseMean(indicator), "p_inside");
+    EXPECT_EQ(rope["mcse_p_inside"], mcseMean(indicator));
+    // Every share has its error, no smaller than that of as many independent draws.
+    for (const char* share : {"p_below", "p_inside", "p_above"}) {
+        const double p = rope[share], mcse = rope[std::string("mcse_") + share];
+        expectWithinMcse(p, rope["exact"][share], mcse, share);
+        EXPECT_GE(mcse, std::sqrt(p * (1.0 - p) / n)) << share;
+    }
+    EXPECT_EQ(s["main_run"]["share_resolution"], 1.0 / n);
     const double hdiLow = s["mu"]["hdi95"][0], hdiHigh = s["mu"]["hdi95"][1];
     EXPECT_EQ(rope["decision"], hdiLow >= 52.2 && hdiHigh <= 52.45 ? "inside"
                                 : hdiHigh < 52.2 || hdiLow > 52.45 ? "outside"
@@ -157,6 +178,57 @@ TEST(KorvaneBatchQuestions, OneSidedLimitsHaveNoCpAndUnaskedBlocksAreLeftOut)
     EXPECT_NE(unanswered.err.find("--reference adds to the summary"), std::string::npos) << unanswered.err;
 }
 
+// Monte Carlo values that the exact posterior contradicts are listed, said once on standard
+// error and marked in the table; sound runs of ordinary data give none.
+TEST(KorvaneBatchQuestions, TheSummaryChecksItselfAgainstTheExactPosterior)
+{
+    TempDir dir;
+    // Three observations: a new one is Cauchy (a t with one degree of freedom) about
+    // m = 7/3 with scale sqrt(S (1 + 1/n)) = sqrt(56 / 9), whose tails beyond -1586 and 1590
+    // hold 0.001, which 100000 draws of mu and sgm scarcely reach.
+    const std::string three = dir.file("three.txt");
+    testing::writeBytes(three, "/\r\n1\r\n2\r\n4\r\n/\r\n");
+    const double m = 7.0 / 3.0, scale = std::sqrt(56.0 / 9.0);
+    const double cauchyOutside = 1.0 - (std::atan((1590.0 - m) / scale) - std::atan((-1586.0 - m) / scale)) / M_PI;
+    struct Case {
+        std::string data;
+        std::string options;
+        std::vector<std::string> disagreeing;
+    };
+    for (const Case& c : {Case{exampleFile, "--reference 52.3 --rope 52.2,52.45 --limits 51,53.5", {}},
+                          Case{exampleFile, "--chains 4 --reference 52 --rope 52,52.5 --limits 50,55", {}},
+                          Case{three, "--limits -1586,1590", {"limits.fraction_outside.mean"}}}) {
+        SCOPED_TRACE(c.options);
+        const testing::SplitOutcome run = testing::runBatchSplit(
+            c.options + " --summary - " + quoted(c.data) + " " + quoted(dir.file("r.txt")), dir.file("err.txt"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json s = nlohmann::json::parse(run.out);
+        std::vector<std::string> found;
+        for (const nlohmann::json& w : s.value("warnings", nlohmann::json::array())) {
+            if (w["kind"] == "monte_carlo_disagrees")
+                found.push_back(w["quantity"]);
+        }
+        EXPECT_EQ(found, c.disagreeing);
+        const bool warned = run.err.find("warning: the draws disagree with the exact posterior in") != std::string::npos;
+        EXPECT_EQ(warned, !c.disagreeing.empty()) << run.err;
+        if (c.disagreeing.empty())
+            continue;
+        const nlohmann::json& w = s["warnings"][0];
+        const nlohmann::json& l = s["limits"];
+        EXPECT_EQ(w["monte_carlo"], l["fraction_outside"]["mean"]);
+        EXPECT_EQ(w["mcse"], l["fraction_outside"]["mcse_mean"]);
+        EXPECT_EQ(w["exact"], l["exact"]["p_outside"]);
+        EXPECT_NEAR(w["exact"].get<double>(), cauchyOutside, 1e-12);
+        EXPECT_GT(std::fabs(w["monte_carlo"].get<double>() - cauchyOutside), 4.0 * w["mcse"].get<double>());
+
+        const testing::SplitOutcome table = testing::runBatchSplit(
+            c.options + " --table " + quoted(c.data) + " " + quoted(dir.file("r.txt")), dir.file("err.txt"));
+        EXPECT_NE(table.out.find("\nfraction outside * "), std::string::npos) << table.out;
+        EXPECT_NE(table.out.find("\nP(new observation outside the limits) * "), std::string::npos) << table.out;
+        EXPECT_EQ(table.out.find("\nmu *"), std::string::npos) << table.out;
+    }
+}
+
 // Characters, not bytes.
 std::size_t width(const std::string& line)
 {
@@ -204,6 +276,40 @@ TEST(KorvaneBatchQuestions, TablePrintsTheSummaryAlignedOnStandardOutput)
     EXPECT_NE(quantities[1].find(" " + essBulk + " "), std::string::npos) << quantities[1];
     EXPECT_TRUE(quantities[2].starts_with("sgm ")) << quantities[2];
     EXPECT_NE(alone.out.find("P(52 ≤ mu ≤ 52.5)"), std::string::npos);
+
+    // Each Monte Carlo value to the place of its error's second significant digit, the error
+    // to two digits, the exact interval to six digits (or the decimals beside it).
+    const auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < line.size();) {
+            const std::size_t gap = line.find("  ", i);
+            out.push_back(line.substr(i, gap - i));
+            i = gap == std::string::npos ? line.size() : line.find_first_not_of(' ', gap);
+        }
+        return out;
+    };
+    const auto toPlaceOf = [](double v, double error) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1e", error);
+        const int decimals = std::max(0, 1 - std::atoi(std::strchr(text, 'e') + 1));
+        std::snprintf(text, sizeof text, "%.*f", decimals, v);
+        return std::string(text);
+    };
+    for (const auto& [row, name] : {std::pair{1, "mu"}, std::pair{2, "sgm"}}) {
+        const nlohmann::json& p = s[name];
+        const std::vector<std::string> c = cells(quantities[static_cast<std::size_t>(row)]);
+        ASSERT_EQ(c.size(), 11u) << quantities[static_cast<std::size_t>(row)];
+        EXPECT_EQ(c[1], toPlaceOf(p["mean"], p["mcse_mean"])) << name;
+        EXPECT_EQ(c[2], toPlaceOf(p["mcse_mean"], p["mcse_mean"])) << name;
+        EXPECT_EQ(c[4], toPlaceOf(p["ci95"][0], p["mcse_ci95"][0])) << name;
+        EXPECT_EQ(c[5], toPlaceOf(p["median"], p["mcse_median"])) << name;
+        EXPECT_EQ(c[6], toPlaceOf(p["ci95"][1], p["mcse_ci95"][1])) << name;
+    }
+    // The exact interval of a new observation, from 10 to 100: six digits are four decimals.
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%.4f – %.4f", s["predictive"]["exact"]["ci95"][0].get<double>(),
+                  s["predictive"]["exact"]["ci95"][1].get<double>());
+    EXPECT_TRUE(quantities[3].ends_with(exact)) << quantities[3];
 
     const testing::Outcome full = testing::runShell(testing::batchCommand() + " --table" + files + " 2>&1 >/dev/full");
     EXPECT_EQ(full.status, 1);

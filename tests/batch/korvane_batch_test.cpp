@@ -419,17 +419,40 @@ TEST(KorvaneBatch, SummaryOnStandardOutputIsTheJsonAlone)
     EXPECT_EQ(s["main_run"]["chains"], 1);
     EXPECT_EQ(run.err, report + " was saved.\n");
 
-    // Three observations: a t with one degree of freedom and sgm^2 with shape 1/2 have no
-    // mean and no standard deviation.
-    const std::string three = dir.file("three.txt");
-    testing::writeBytes(three, "/\r\n1\r\n2\r\n4\r\n/\r\n");
-    const SplitOutcome few = runBatchSplit("--summary - " + quoted(three) + " " + quoted(report), dir);
-    ASSERT_EQ(few.status, 0) << few.err;
-    const nlohmann::json f = nlohmann::json::parse(few.out);
-    for (const char* name : {"mu", "sgm"}) {
-        EXPECT_TRUE(f[name]["exact"]["mean"].is_null()) << name;
-        EXPECT_TRUE(f[name]["exact"]["sd"].is_null()) << name;
-        EXPECT_TRUE(f[name]["exact"]["median"].is_number()) << name;
+    // mu is a t with n - 2 degrees of freedom and sgm^2 inverse gamma with shape (n - 2) / 2:
+    // both means need n >= 4, both variances n >= 5, on the exact side and the Monte Carlo
+    // one alike (a new observation too), the sd's error a fourth moment, n >= 7. The effect
+    // size's moments always exist.
+    struct Few {
+        const char* data;
+        bool means;
+        bool spreads;
+        bool sdErrors;
+    };
+    for (const Few c : {Few{"/\r\n1\r\n2\r\n4\r\n/\r\n", false, false, false},
+                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n/\r\n", true, false, false},
+                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n0.5\r\n/\r\n", true, true, false},
+                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n0.5\r\n3\r\n/\r\n", true, true, false},
+                        Few{"/\r\n1\r\n2\r\n4\r\n3.5\r\n0.5\r\n3\r\n2.5\r\n/\r\n", true, true, true}}) {
+        SCOPED_TRACE(c.data);
+        const std::string few = dir.file("few.txt");
+        testing::writeBytes(few, c.data);
+        const SplitOutcome run = runBatchSplit("--reference 2 --summary - " + quoted(few) + " " + quoted(report), dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json f = nlohmann::json::parse(run.out);
+        for (const char* name : {"mu", "sgm"}) {
+            SCOPED_TRACE(name);
+            const nlohmann::json& p = f[name];
+            for (const nlohmann::json& mean : {p["mean"], p["exact"]["mean"]})
+                EXPECT_EQ(mean.is_number(), c.means) << mean;
+            for (const nlohmann::json& spread : {p["sd"], p["mcse_mean"], p["exact"]["sd"]})
+                EXPECT_EQ(spread.is_number(), c.spreads) << spread;
+            EXPECT_EQ(p["mcse_sd"].is_number(), c.sdErrors);
+            EXPECT_TRUE(p["median"].is_number() && p["mcse_median"].is_number() && p["exact"]["median"].is_number());
+        }
+        EXPECT_EQ(f["predictive"]["mean"].is_number(), c.means);
+        EXPECT_EQ(f["predictive"]["exact"]["mean"].is_number(), c.means);
+        EXPECT_TRUE(f["reference"]["effect_size"]["mean"].is_number());
     }
 }
 

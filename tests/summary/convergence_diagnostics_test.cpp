@@ -140,22 +140,30 @@ TEST(Quantiles, InterpolateAndFindTheShortestInterval)
     for (const Case c : {Case{0.0, 1.0}, Case{1.0, 16.0}, Case{0.5, 4.0}, Case{0.1, 1.4}, Case{0.9, 12.8}})
         EXPECT_DOUBLE_EQ(interpolatedQuantile(sorted, c.p), c.expected) << c.p;
 
-    // 20 draws: k = 18, so [x0, x18] or [x1, x19]; equal widths take the lower.
-    std::vector<double> x(20);
+    // 21 draws: floor(0.95 * 21) + 1 = 20 of them, so [x0, x19] or [x1, x20]; equal widths
+    // take the lower.
+    std::vector<double> x(21);
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] = static_cast<double>(i);
     Interval hdi = highestDensityInterval95(x);
     EXPECT_EQ(hdi.lower, 0.0);
-    EXPECT_EQ(hdi.upper, 18.0);
+    EXPECT_EQ(hdi.upper, 19.0);
     x[0] = -5.0;
     hdi = highestDensityInterval95(x);
     EXPECT_EQ(hdi.lower, 1.0);
-    EXPECT_EQ(hdi.upper, 19.0);
-    // 100000 draws: k = 94999, not 95000 from a rounded 0.95 * N.
-    std::vector<double> many(100000);
-    for (std::size_t i = 0; i < many.size(); ++i)
-        many[i] = static_cast<double>(i);
-    EXPECT_EQ(highestDensityInterval95(many).upper, 94999.0);
+    EXPECT_EQ(hdi.upper, 20.0);
+    // floor(0.95 N) + 1 draws, as ArviZ and coda count them, never a rounded 0.95 * N.
+    struct Count {
+        std::size_t n;
+        double held;
+    };
+    for (const Count c : {Count{20, 20}, Count{100, 96}, Count{101, 96}, Count{99999, 95000}, Count{100000, 95001}}) {
+        std::vector<double> many(c.n);
+        for (std::size_t i = 0; i < many.size(); ++i)
+            many[i] = static_cast<double>(i);
+        const Interval h = highestDensityInterval95(many);
+        EXPECT_EQ(h.upper - h.lower + 1.0, c.held) << c.n;
+    }
 }
 
 TEST(MonteCarloError, MatchesTheAsymptoticFormulas)
@@ -181,6 +189,32 @@ TEST(MonteCarloError, MatchesTheAsymptoticFormulas)
     const std::vector<double> correlated = ar1(0.8, 100000, 22);
     const double expected = std::sqrt(9.0 / n);
     EXPECT_NEAR(mcseMean(correlated), expected, 0.1 * expected);
+    // The sd's: sqrt((1 + rho^2) / (2 N (1 - rho^2))) for a unit AR(1) chain, of its squares'
+    // autocorrelations rho^2k; the same at any scale.
+    for (const double rho : {0.0, 0.8}) {
+        const std::vector<double> x = rho == 0.0 ? iid : correlated;
+        const double sdError = std::sqrt((1.0 + rho * rho) / (2.0 * n * (1.0 - rho * rho)));
+        EXPECT_NEAR(mcseSd(x), sdError, 0.1 * sdError) << rho;
+        std::vector<double> huge(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            huge[i] = 1e300 * x[i];
+        EXPECT_NEAR(mcseSd(huge) / 1e300, mcseSd(x), 1e-9 * mcseSd(x)) << rho;
+    }
+
+    // Draws that vary never have an error of 0: a rare event in one half alone gets the
+    // ESS of the whole chain, about sqrt(p (1 - p) / N) for independent draws, and a median
+    // on a coarse grid of doubles far from 0 half the grid's step (2^-13 near 1e12).
+    std::vector<double> rare(100000, 0.0);
+    for (std::size_t i : {1234u, 20000u, 41000u, 45000u})
+        rare[i] = 1.0;
+    const double p = 4.0 / n;
+    EXPECT_NEAR(mcseMean(rare), std::sqrt(p * (1.0 - p) / n), 0.2 * std::sqrt(p * (1.0 - p) / n));
+    std::vector<double> grid(100000);
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        grid[i] = 1e12 + 0x1p-13 * std::round(0.3 * iid[i]);
+    std::vector<double> sortedGrid = grid;
+    std::sort(sortedGrid.begin(), sortedGrid.end());
+    EXPECT_EQ(mcseQuantile(grid, sortedGrid, 0.5, sortedGrid[50000]), 0x1p-14);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The exact answers against the Student-t worked out here from its density in long double,
-// and the summary's sums against long double ones, for data of several kinds.
+// about the mean and sum of squares of the data as read in exact integer arithmetic, for
+// data of several kinds.
 #include "summary/exact_posterior.h"
 #include "summary/question_blocks.h"
 
 #include "rng/rnp2to191.h"
+#include "summary/exact_sums.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,10 @@ std::vector<DataSet> dataSets()
     return {{"ordinary", normal(40, 52.0, 3.5)},
             // A plain sum of these loses the mean by several ulps.
             {"offset 1e12, n 2000", normal(2000, 1e12, 1.0)},
+            // The mean rounded to a double is off by a good share of mu's spread.
+            {"offset 1e12, n 60", normal(60, 1e12, 1.0)},
+            {"offset 1e15 spreads, n 40", normal(40, 1e16, 10.0)},
+            {"offset 4e9 spreads, n 100000", normal(100000, 4e9, 1.0)},
             {"n 4", {2.0, 3.5, 3.0, 6.0}},
             {"n 5", {10.1, 9.7, 10.4, 10.0, 9.2}},
             {"ties", {5, 5, 5, 6, 6, 7, 7, 7, 7, 8, 5, 6}}};
@@ -74,19 +80,16 @@ TEST(ExactAnswers, AgreeWithTheTDistributionsWorkedOutIndependently)
     for (const DataSet& data : dataSets()) {
         SCOPED_TRACE(data.name);
         const Real n = static_cast<Real>(data.x.size());
-        Real sum = 0;
-        for (double v : data.x)
-            sum += v;
-        const Real m = sum / n;
-        Real S = 0;
-        for (double v : data.x)
-            S += (v - m) * (v - m);
+        const testing::ExactMeanAndSquares exactSums = testing::exactMeanAndSquares(testing::exactly(data.x));
+        const Real S = static_cast<Real>(exactSums.squares);
         const Real nu = n - 2;
         const Real muScale = std::sqrt(S / (n * nu));
         const Real newScale = std::sqrt(S * (1 + 1 / n) / nu);
 
         const ExactPosterior exact(data.x);
-        const double md = static_cast<double>(m);
+        const double md = static_cast<double>(exactSums.mean);
+        // The exact mean less its double, which far from 0 matters.
+        const Real m = md + static_cast<Real>(exactSums.mean - md);
         // The location to a few ulps of the mean, the scales to a few ulps of theirs.
         const double ulps = 4 * (std::nextafter(std::fabs(md), INFINITY) - std::fabs(md));
         EXPECT_NEAR(exact.muQuantile(0.5), md, ulps);
@@ -95,9 +98,9 @@ TEST(ExactAnswers, AgreeWithTheTDistributionsWorkedOutIndependently)
             SCOPED_TRACE(p);
             const Real t = tQuantile(p, nu);
             EXPECT_NEAR(exact.muQuantile(p) - md, static_cast<double>(m + muScale * t - md),
-                        1e-9 * static_cast<double>(muScale) + ulps);
+                        1e-10 * static_cast<double>(muScale) + ulps);
             EXPECT_NEAR(exact.predictiveQuantile(p) - md, static_cast<double>(m + newScale * t - md),
-                        1e-9 * static_cast<double>(newScale) + ulps);
+                        1e-10 * static_cast<double>(newScale) + ulps);
         }
         EXPECT_EQ(exact.predictiveMean().has_value(), data.x.size() > 3);
 
@@ -112,12 +115,14 @@ TEST(ExactAnswers, AgreeWithTheTDistributionsWorkedOutIndependently)
         b.rope->range = rope;
         b.limits = LimitsSummary{};
         b.limits->limits = limits;
-        addExactAnswers(b, exact, {md, md});
-        // About the mean as a double holds it: far from 0 its rounding moves the tails more
-        // than the tolerance.
-        const auto below = [&](double x, Real scale) { return tBelow((x - Real(md)) / scale, nu); };
+        addExactAnswers(b, exact, {reference, reference});
+        // About the exact mean: far from 0 the rounding of a double mean moves the tails far
+        // more than the tolerance.
+        const auto below = [&](double x, Real scale) {
+            return tBelow(static_cast<Real>((testing::Float(x) - exactSums.mean) / testing::Float(scale)), nu);
+        };
         const auto expectProbability = [](double actual, Real expected) {
-            EXPECT_NEAR(actual, static_cast<double>(expected), 1e-9 * static_cast<double>(expected) + 1e-15);
+            EXPECT_NEAR(actual, static_cast<double>(expected), 1e-10 * static_cast<double>(expected) + 1e-16);
         };
         expectProbability(b.reference->exactBelow, below(reference, muScale));
         expectProbability(b.reference->exactAbove, 1 - below(reference, muScale));
@@ -126,8 +131,39 @@ TEST(ExactAnswers, AgreeWithTheTDistributionsWorkedOutIndependently)
         expectProbability(b.rope->exactAbove, 1 - below(rope.high, muScale));
         expectProbability(b.limits->exactOutside,
                           below(*limits.lower, newScale) + 1 - below(*limits.upper, newScale));
-        EXPECT_STREQ(b.rope->decision, "outside"); // the hdi [m, m] lies below the region
+        EXPECT_STREQ(b.rope->decision, "outside"); // an hdi at the reference lies below the region
         EXPECT_EQ(b.predictive.exact.median, exact.predictiveQuantile(0.5));
+    }
+}
+
+// The exact decision by the rule of the draws' one on the exact 95% HDI, m -+ t(0.975) scale,
+// which may differ from the draws' where their hdi95 lies near an end of the region.
+TEST(ExactAnswers, RopeDecisionOfTheExactPosteriorMayDifferFromTheDraws)
+{
+    const std::vector<double> x{4.1, 5.3, 3.9, 6.2, 5.0, 4.4, 5.8, 4.9};
+    const ExactPosterior exact(x);
+    const Real n = 8, m = 39.6L / 8;
+    Real S = 0;
+    for (double v : x)
+        S += (v - m) * (v - m);
+    const Real h = tQuantile(0.975L, n - 2) * std::sqrt(S / (n * (n - 2)));
+    struct Case {
+        Real low, high; // the region, in units of h from m
+        const char* draws;
+        const char* exact;
+    };
+    // The draws' hdi95 is m -+ 0.9 h throughout.
+    for (const Case& c : {Case{-0.99L, 1.5L, "inside", "undecided"}, Case{-1.01L, 1.01L, "inside", "inside"},
+                          Case{0.95L, 2.0L, "outside", "undecided"}, Case{-3.0L, -0.95L, "outside", "undecided"},
+                          Case{0.5L, 2.0L, "undecided", "undecided"},
+                          Case{-3.0L, -1.01L, "outside", "outside"}, Case{-0.95L, 0.95L, "inside", "undecided"}}) {
+        SCOPED_TRACE(static_cast<double>(c.low));
+        QuestionBlocks b;
+        b.rope = RopeSummary{};
+        b.rope->range = {static_cast<double>(m + c.low * h), static_cast<double>(m + c.high * h)};
+        addExactAnswers(b, exact, {static_cast<double>(m - 0.9L * h), static_cast<double>(m + 0.9L * h)});
+        EXPECT_STREQ(b.rope->decision, c.draws);
+        EXPECT_STREQ(b.rope->exactDecision, c.exact);
     }
 }
 
