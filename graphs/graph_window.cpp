@@ -70,15 +70,27 @@ QString saveFilterList()
     return filters.join(QStringLiteral(";;"));
 }
 
-// The format a file is saved in: the one its name's ending names, else the chosen filter's.
-PictureFormat saveFormat(const QString& path, const QString& chosenFilter)
+PictureFormat formatOfFilter(const QString& chosenFilter)
 {
-    if (const auto named = pictureFormatOfName(path.toStdString()))
-        return *named;
     for (const SaveFilter& filter : saveFilters)
         if (chosenFilter == QLatin1String(filter.text))
             return filter.format;
     return saveFilters[0].format;
+}
+
+// The names korvane-batch takes: one whose ending names a format, saved in that format, or
+// one without an ending, which gets the chosen filter's. Any other ending is refused, since
+// the file would hold another format than its name says.
+std::optional<QString> savedPictureName(const QString& path, const QString& chosenFilter)
+{
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+    {
+        const std::string_view suffix = pictureFormatSuffix(formatOfFilter(chosenFilter));
+        return path + QLatin1Char('.') + QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()));
+    }
+    if (pictureFormatOfName(path.toStdString()))
+        return path;
+    return std::nullopt;
 }
 
 // How long a window manager may take to maximise a newly shown window before the window
@@ -318,29 +330,39 @@ void GraphWindow::buttonSave_Click()
     saveFileDialog1.defaultSuffix = QStringLiteral("bmp");
     saveFileDialog1.directory = pictureFolder.isEmpty() ? reportFolder() : pictureFolder;
     QString filter;
-    const std::optional<QString> path = dialogs_.saveFileName(this, saveFileDialog1, &filter);
-    if (!path || pw <= 0)
+    const std::optional<QString> chosen = dialogs_.saveFileName(this, saveFileDialog1, &filter);
+    if (!chosen || pw <= 0)
         return;
+    const std::optional<QString> named = savedPictureName(*chosen, filter);
+    // An input is named as such, also under a name that would be refused for its ending.
+    const QString& path = named ? *named : *chosen;
     const NamedPath inputs[] = {{KORVANE_NOOP_TRANSLATE("the data file"), dataFile},
                                 {KORVANE_NOOP_TRANSLATE("the report file"), fout ? fout->path() : std::string()}};
-    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the picture"), systemFileName(*path)}};
+    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the picture"), systemFileName(path)}};
     if (const auto clash = findOutputClash(inputs, outputs)) {
         dialogs_.error(this, windowMessage(translate("Nothing was saved: %1."), {fromUtf8(clash->c_str())}));
         return;
     }
+    if (!named) {
+        dialogs_.error(this, windowMessage(translate("Nothing was saved: a picture needs a name ending in .bmp, .png, "
+                                                     ".svg or .pdf (in any case), or no ending for the chosen "
+                                                     "type, not \"%1\"."),
+                                           {QFileInfo(path).fileName()}));
+        return;
+    }
     // Asked only now, so that a file that is an input is refused, never offered for replacing.
-    if (!agreedToReplace(dialogs_, this, *path))
+    if (!agreedToReplace(dialogs_, this, path))
         return;
     try {
-        savePicture(systemFileName(*path), saveFormat(*path, filter), pw, ph,
+        savePicture(systemFileName(path), *pictureFormatOfName(path.toStdString()), pw, ph,
                     [this](Picture& p) { paintShown(p); });
     } catch (const std::runtime_error& e) {
         // The message names the picture and the reason.
         dialogs_.error(this, messageSentence(e.what()));
         return;
     }
-    pictureFolder = QFileInfo(*path).absolutePath();
-    dialogs_.message(this, *path + QStringLiteral(" was saved."));
+    pictureFolder = QFileInfo(path).absolutePath();
+    dialogs_.message(this, path + QStringLiteral(" was saved."));
 }
 
 QString GraphWindow::reportFolder() const

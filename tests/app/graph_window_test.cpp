@@ -339,34 +339,54 @@ void GraphWindowTest::saveUsesTheFormatTheNameEndsInElseTheChosenFilters_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("saved"); // empty: refused
     QTest::addColumn<QByteArray>("magic");
     const QByteArray bmp("BM"), png("\x89PNG"), svg("<?xml"), pdf("%PDF-");
-    QTest::newRow("bitmap") << "g.bmp" << "Bitmap(*.bmp)" << bmp;
-    QTest::newRow("PNG filter") << "g.png" << "PNG(*.png)" << png;
-    QTest::newRow("SVG filter") << "g.svg" << "SVG(*.svg)" << svg;
-    QTest::newRow("PDF filter") << "g.pdf" << "PDF(*.pdf)" << pdf;
-    QTest::newRow("typed .png under Bitmap") << "g.png" << "Bitmap(*.bmp)" << png;
-    QTest::newRow("typed .PDF under SVG") << "g.PDF" << "SVG(*.svg)" << pdf;
-    QTest::newRow("other ending under SVG") << "g.v2" << "SVG(*.svg)" << svg;
-    QTest::newRow("no ending under PDF") << "g" << "PDF(*.pdf)" << pdf;
+    QTest::newRow("bitmap") << "g.bmp" << "Bitmap(*.bmp)" << "g.bmp" << bmp;
+    QTest::newRow("PNG filter") << "g.png" << "PNG(*.png)" << "g.png" << png;
+    QTest::newRow("SVG filter") << "g.svg" << "SVG(*.svg)" << "g.svg" << svg;
+    QTest::newRow("PDF filter") << "g.pdf" << "PDF(*.pdf)" << "g.pdf" << pdf;
+    QTest::newRow("typed .png under Bitmap") << "g.png" << "Bitmap(*.bmp)" << "g.png" << png;
+    QTest::newRow("typed .PDF under SVG") << "g.PDF" << "SVG(*.svg)" << "g.PDF" << pdf;
+    QTest::newRow("no ending under PDF") << "g" << "PDF(*.pdf)" << "g.pdf" << pdf;
+    QTest::newRow("no ending in a folder with a dot") << "f.d/g" << "PNG(*.png)" << "f.d/g.png" << png;
+    // Names that korvane-batch refuses: the file would not be what its name says.
+    QTest::newRow("other ending under SVG") << "g.v2" << "SVG(*.svg)" << "" << QByteArray();
+    QTest::newRow("a JPEG name") << "g.jpg" << "Bitmap(*.bmp)" << "" << QByteArray();
+    QTest::newRow("a text name") << "g.txt" << "PNG(*.png)" << "" << QByteArray();
+    QTest::newRow("a bare dot") << "g." << "Bitmap(*.bmp)" << "" << QByteArray();
+    QTest::newRow("a picture's name, then more") << "g.bmp.old" << "Bitmap(*.bmp)" << "" << QByteArray();
 }
 
 void GraphWindowTest::saveUsesTheFormatTheNameEndsInElseTheChosenFilters()
 {
     QFETCH(QString, name);
     QFETCH(QString, filter);
+    QFETCH(QString, saved);
     QFETCH(QByteArray, magic);
+    QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("f.d")));
     GraphSgm window(dialogs_);
     showLoaded(window);
     const QString path = dir_->filePath(name);
     dialogs_.saveAnswers = {path};
     dialogs_.saveFilterAnswers = {filter};
+    const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
     QTest::mouseClick(&button(window, "buttonSave"), Qt::LeftButton);
-    QCOMPARE(dialogs_.messages, QStringList{path + QStringLiteral(" was saved.")});
-    QFile file(path);
+    window.close();
+    if (saved.isEmpty()) {
+        QVERIFY(dialogs_.messages.isEmpty());
+        QCOMPARE(dialogs_.errors,
+                 QStringList{QStringLiteral("Nothing was saved: a picture needs a name ending in .bmp, .png, .svg or "
+                                            ".pdf (in any case), or no ending for the chosen type, not \"%1\".")
+                                 .arg(name)});
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), before);
+        return;
+    }
+    QVERIFY(dialogs_.errors.isEmpty());
+    QCOMPARE(dialogs_.messages, QStringList{dir_->filePath(saved) + QStringLiteral(" was saved.")});
+    QFile file(dir_->filePath(saved));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.read(magic.size()), magic);
-    window.close();
 }
 
 void GraphWindowTest::escapeLeavesTheWindowOpenAndCloseClosesIt()
