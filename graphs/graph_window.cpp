@@ -1,11 +1,15 @@
 #include "graphs/graph_window.h"
 
+#include "analysis/misread_number.h"
+#include "analysis/number_format.h"
+#include "analysis/number_parse.h"
 #include "analysis/report_sections.h"
 #include "analysis/report_writer.h"
 #include "widgets/form_layout.h"
 #include "common/message_text.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
+#include "graphs/kernel_width_reach.h"
 #include "graphs/picture_rendering.h"
 #include "graphs/qt_file_name.h"
 #include "widgets/message_sentence.h"
@@ -26,6 +30,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace Korvane {
@@ -43,6 +48,11 @@ public:
 QString fromUtf8(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+QString quotedText(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 const GraphWindowLayout muLayout{
@@ -293,6 +303,8 @@ void GraphWindow::DrawGraph()
         return;
     }
     const QString widthText = textBox1->text();
+    if (!agreedToKernelWidth(widthText))
+        return;
     GraphPlot plot;
     {
         const WaitCursor waiting;
@@ -316,6 +328,50 @@ void GraphWindow::DrawGraph()
     } catch (const ReportWriteError& e) {
         dialogs_.error(this, messageSentence(e.what()));
     }
+}
+
+bool GraphWindow::agreedToKernelWidth(const QString& widthText)
+{
+    const std::string text = widthText.toStdString();
+    const ParsedNumber width = parseNumber(text, symbols());
+    // A width that is no positive number is refused when it is read for the drawing.
+    if (!width || !std::isfinite(width.value) || !(width.value > 0.0))
+        return true;
+    QStringList doubts;
+    if (width.oddlyGrouped) {
+        const MisreadNumber misread{0, text, quotedText(widthText).toStdString(), width.value,
+                                    symbols().groupSeparator, symbols().decimalSeparator};
+        doubts.append(QString::fromStdString(describeMisreading(
+            translate("The kernel width %3 was read as %4, since %5 separates groups of digits in this number "
+                      "format."),
+            std::string(), misread)));
+    }
+    const std::span<const double> x = samples();
+    const double range = x.back() - x.front();
+    if (range > 0.0 && std::isfinite(range)) {
+        const QString shown = quotedText(widthText);
+        switch (kernelWidthReach(width.value, range, x.size())) {
+        case KernelWidthReach::betweenGridPoints:
+            doubts.append(windowMessage(translate("The kernel width %1 is so small that each kernel, 8 widths across, "
+                                                  "is narrower than the spacing %2 of the points at which the curve "
+                                                  "is drawn: the samples fall between them, and the curve shows "
+                                                  "spikes, not a density."),
+                                        {shown, QString::fromStdString(formatGeneral(range / gridIntervals, symbols()))}));
+            break;
+        case KernelWidthReach::flat:
+            doubts.append(windowMessage(translate("The kernel width %1 is so large against the range %2 of the "
+                                                  "sample that the curve is flat within rounding and shows no "
+                                                  "density."),
+                                        {shown, QString::fromStdString(formatGeneral(range, symbols()))}));
+            break;
+        case KernelWidthReach::shows:
+            break;
+        }
+    }
+    if (doubts.isEmpty())
+        return true;
+    doubts.append(windowMessage(translate("Choose OK to draw anyway, or Cancel to keep the picture as it is.")));
+    return dialogs_.confirm(this, doubts.join(QStringLiteral("\n\n")));
 }
 
 void GraphWindow::buttonReDraw_Click()

@@ -80,6 +80,9 @@ private:
     // Where no window manager has maximised the window in time, it takes the screen's work
     // area itself.
     void maximiseWithoutWindowManager();
+    // Asks the user before a width that was most likely misread or cannot show a density is
+    // drawn; true to draw.
+    bool agreedToKernelWidth(const QString& widthText);
     QString reportFolder() const;
     // Paints the picture of the last drawing: white before the first.
     void paintShown(Picture& picture) const;

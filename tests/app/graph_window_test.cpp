@@ -55,6 +55,8 @@ private slots:
     void theFirstDrawingIsShownRedrawnAndSavedBeforeAnyWindowEvent();
     void refusedKernelWidthKeepsThePictureAndTheReport_data();
     void refusedKernelWidthKeepsThePictureAndTheReport();
+    void doubtfulKernelWidthIsDrawnOnlyWhenTheUserAgrees_data();
+    void doubtfulKernelWidthIsDrawnOnlyWhenTheUserAgrees();
     void saveWritesTheLastDrawingAsABitmapOrSaysWhyNot();
     void saveRefusesTheDataFileAndTheReport();
     void saveOpensWhereThePicturesGoAndAsksBeforeReplacingOnlyAFileThatIsNoInput();
@@ -246,6 +248,56 @@ void GraphWindowTest::refusedKernelWidthKeepsThePictureAndTheReport()
     QCOMPARE(picture(window).pixmap().toImage(), before);
     window.close();
     QCOMPARE(closedReport().size(), 3);
+}
+
+void GraphWindowTest::doubtfulKernelWidthIsDrawnOnlyWhenTheUserAgrees_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("doubt"); // in the question; empty: drawn without one
+    QTest::addColumn<QString>("reported"); // the k_w line's value when drawn
+    // The mu sample spans 1.234: the grid points lie 0.001234 apart, and a kernel reaches
+    // 8 widths across. A sum of 2001 terms rounds by 2001 * 2^-52 = 4.44e-13 of itself, which
+    // (1.234 / h)^2 / 2 falls below from h = 1.31e6 on.
+    QTest::newRow("every kernel between the points") << "1e-300" << "so small" << "1E-300";
+    QTest::newRow("kernel narrower than the spacing") << "0.00015" << "so small" << "0.00015";
+    QTest::newRow("kernel wider than the spacing") << "0.00016" << "" << "0.00016";
+    QTest::newRow("flat as a sum of ones") << "1e300" << "so large" << "1E+300";
+    QTest::newRow("flat within rounding") << "2e6" << "so large" << "2000000";
+    QTest::newRow("smooth, but not flat") << "1e6" << "" << "1000000";
+    QTest::newRow("a decimal comma read as a group separator") << "1,5" << "was read as 15, since \",\"" << "15";
+    QTest::newRow("groups of three") << "1,000" << "" << "1000";
+}
+
+// A width that most likely means another number, or that cannot show a density, is drawn
+// only after an OK; Cancel, the default, leaves the picture and the report as they were.
+void GraphWindowTest::doubtfulKernelWidthIsDrawnOnlyWhenTheUserAgrees()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, doubt);
+    QFETCH(QString, reported);
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    const QImage first = picture(window).pixmap().toImage();
+    textBox(window).setText(width);
+    dialogs_.confirmAnswers = {false};
+    QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
+    if (!doubt.isEmpty()) {
+        QCOMPARE(dialogs_.confirmations.size(), 1);
+        QVERIFY2(dialogs_.confirmations[0].contains(QStringLiteral("\"%1\"").arg(width)) &&
+                     dialogs_.confirmations[0].contains(doubt) &&
+                     dialogs_.confirmations[0].endsWith(QStringLiteral("Choose OK to draw anyway, or Cancel to keep "
+                                                                       "the picture as it is.")),
+                 qPrintable(dialogs_.confirmations[0]));
+        QCOMPARE(picture(window).pixmap().toImage(), first);
+        dialogs_.confirmAnswers = {true};
+        QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
+        QCOMPARE(dialogs_.confirmations.size(), 2);
+    }
+    QVERIFY(dialogs_.errors.isEmpty());
+    window.close();
+    const QStringList lines = closedReport();
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[4], QStringLiteral("k_w(mu) = ") + reported);
 }
 
 void GraphWindowTest::saveWritesTheLastDrawingAsABitmapOrSaysWhyNot()
