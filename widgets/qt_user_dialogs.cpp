@@ -1,5 +1,6 @@
 #include "widgets/user_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -40,8 +41,9 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.directory.isEmpty())
-        dialog.setDirectory(request.directory);
+    // Always set: left to the toolkit, a dialog opens where the last one was pointed, so that
+    // after a cancelled report dialog a path typed relative to the working folder misses.
+    dialog.setDirectory(request.directory.isEmpty() ? QDir::currentPath() : request.directory);
     dialog.selectFile(request.fileName);
     if (!request.defaultSuffix.isEmpty() && dialog.nameFilters().size() > 1) {
         // A name typed without an ending gets the ending of the filter chosen.

@@ -1,3 +1,4 @@
+#include "app/my_form.h"
 #include "common/posterior_store.h"
 #include "graphs/graph_window.h"
 #include "graph_window_rows.h"
@@ -6,7 +7,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -49,6 +55,8 @@ private slots:
     void theReportIsTheSameWhenClosedSoonAfterMapping_data();
     void theReportIsTheSameWhenClosedSoonAfterMapping();
     void theFileDialogsFitTheScreen();
+    void aTypedPathIsAcceptedAfterACancelledReportDialog_data();
+    void aTypedPathIsAcceptedAfterACancelledReportDialog();
 
 private:
     test::ScriptedDialogs dialogs_;
@@ -177,6 +185,84 @@ void GraphWindowUnderWindowManagerTest::theFileDialogsFitTheScreen()
                                                       .arg(frame.height()).arg(work.width()).arg(work.height())
                                                       .arg(qApp->devicePixelRatio())));
     }
+}
+
+void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledReportDialog_data()
+{
+    QTest::addColumn<QString>("typed"); // below the working folder
+    QTest::newRow("a one-letter folder") << "d/data.txt";
+    QTest::newRow("a longer folder") << "lots/lot7.txt";
+    QTest::newRow("a folder named as the file begins") << "data/data.txt";
+}
+
+// GO, the data file typed, Cancel in the report dialog, GO again and the same path typed:
+// the second data dialog takes it as the first did, from the keyboard alone.
+void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledReportDialog()
+{
+    QFETCH(QString, typed);
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    QVERIFY(QDir(top.path()).mkpath(QFileInfo(typed).path()));
+    QVERIFY(QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/examples/sample-data.txt"), top.filePath(typed)));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(top.path()));
+
+    // Types into whichever file dialog is open, once it has settled: the path and Return in a
+    // data dialog, Escape in a report dialog.
+    QStringList seen;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog->property("korvaneTyped").toBool())
+            return;
+        dialog->setProperty("korvaneTyped", true);
+        QTest::qWait(300);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            seen.append(QStringLiteral("a dialog without a file name field"));
+            dialog->reject();
+            return;
+        }
+        if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+            // The second report dialog shows that the typed path was taken.
+            screenshot(QStringLiteral("typed-path-then-report-dialog-%1").arg(seen.size()));
+            seen.append(QStringLiteral("report"));
+            QTest::keyClick(edit, Qt::Key_Escape);
+            return;
+        }
+        QTest::keyClicks(edit, typed, Qt::NoModifier, 20);
+        QTest::qWait(200);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::qWait(300);
+
+        seen.append(dialog->isVisible() ? QStringLiteral("data still open with \"%1\"").arg(edit->text())
+                                        : QStringLiteral("data"));
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    user.start(50);
+    // A box of the file dialog's own ("File not found") says what went wrong. A timer of its
+    // own, as a timer is not called again while its call waits in the box.
+    QTimer boxes;
+    connect(&boxes, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.append(QStringLiteral("box: ") + box->text());
+            box->reject();
+        }
+    });
+    boxes.start(50);
+    {
+        MyForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* go = form.findChild<QPushButton*>(QStringLiteral("buttonGO"));
+        for (int click = 0; click < 2; ++click)
+            go->click();
+        form.close();
+    }
+    user.stop();
+    QDir::setCurrent(before);
+    QCOMPARE(seen, (QStringList{"data", "report", "data", "report"}));
 }
 
 QTEST_MAIN(GraphWindowUnderWindowManagerTest)
