@@ -177,6 +177,16 @@ void GraphWindow::InitializeComponent(const GraphWindowLayout& layout)
     setTabOrder(buttonSave, buttonClose);
     designedSize_ = scale.size(layout.clientArea.width(), layout.clientArea.height());
     resize(designedSize_);
+    // Every control stays inside the window, beside a picture of at least the designed box.
+    QRect controls;
+    for (const QWidget* control : {static_cast<QWidget*>(label1), static_cast<QWidget*>(textBox1),
+                                   static_cast<QWidget*>(buttonReDraw), static_cast<QWidget*>(buttonSave),
+                                   static_cast<QWidget*>(buttonClose)})
+        controls |= control->geometry();
+    const QRect designedPicture = scale.rect(0, 0, layout.pictureBox1.width(), layout.pictureBox1.height());
+    const int pictureLeft = buttonReDraw->x() + buttonReDraw->width() + 1;
+    setMinimumSize(std::max(controls.right() + 1, pictureLeft + designedPicture.width()),
+                   std::max(controls.bottom() + 1 + std::max(controls.top(), 0), designedPicture.height()));
 
     connect(buttonReDraw, &QPushButton::clicked, this, &GraphWindow::buttonReDraw_Click);
     connect(buttonSave, &QPushButton::clicked, this, &GraphWindow::buttonSave_Click);
@@ -195,21 +205,22 @@ void GraphWindow::showEvent(QShowEvent* event)
 void GraphWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (loaded_ && (!sized_ || settling_) && isMaximized() && event->size() != designedSize_) {
+    if (!loaded_)
+        return;
+    // A window manager has maximised the window: no need to do it here.
+    if (isMaximized() && event->size() != designedSize_)
         sized_ = true;
-        settling_ = true;
-        placePicture(event->size());
-    }
+    // The picture is painted anew at every size, so that what is shown is what Save writes;
+    // the drawing and the report stay as they are.
+    placePicture(event->size());
 }
 
 void GraphWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
+    if (event->type() != QEvent::WindowStateChange || maximisingItself_)
         return;
     const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-    if (!isMaximized())
-        settling_ = false;
     // Restored, the window has its designed size again, also where nothing but the window
     // itself made it maximised.
     if ((old & Qt::WindowMaximized) && windowState() == Qt::WindowNoState && pw > 0)
@@ -273,10 +284,13 @@ void GraphWindow::maximiseWithoutWindowManager()
     if (frame.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
         frame = parentWidget()->window()->windowHandle()->frameMargins();
     const QRect client = display->availableGeometry().marginsRemoved(frame);
+    // Setting the geometry takes the maximised state away, which is no restore by the user:
+    // the window keeps the size it sets here, and restoring still gives the designed one.
+    maximisingItself_ = true;
     setGeometry(client);
-    // Setting the geometry took the maximised state away; restoring should still work.
     setWindowState(windowState() | Qt::WindowMaximized);
-    placePicture(client.size());
+    maximisingItself_ = false;
+    placePicture(size());
 }
 
 void GraphWindow::paintShown(Picture& picture) const

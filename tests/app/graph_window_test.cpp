@@ -131,11 +131,23 @@ void GraphWindowTest::loadMaximisesAndFillsTheClientAreaRightOfTheButtons()
     QCOMPARE(picture(window).pixmap().size(), QSize(window.pw, window.ph));
     QCOMPARE(textBox(window).text(), QStringLiteral("0.025"));
 
-    // Resizing later keeps the picture's size.
-    const QSize fixed(window.pw, window.ph);
+    // The picture follows every later size, down to the smallest that shows every control;
+    // it is painted anew, not drawn again, so the report does not grow.
     window.showNormal();
-    window.resize(400, 300);
-    QCOMPARE(QSize(window.pw, window.ph), fixed);
+    for (const QSize asked : {QSize(700, 500), QSize(400, 300), QSize(10, 10), QSize(1000, 20)}) {
+        window.resize(asked);
+        QVERIFY(window.width() >= std::min(asked.width(), window.minimumWidth()));
+        for (const char* name : {"buttonReDraw", "buttonSave", "buttonClose"})
+            QVERIFY2(window.rect().contains(button(window, name).geometry()), qPrintable(QStringLiteral("%1 in %2x%3, min %4x%5").arg(name).arg(window.width()).arg(window.height()).arg(window.minimumWidth()).arg(window.minimumHeight())));
+        QVERIFY(window.rect().contains(textBox(window).geometry()));
+        const QRect shown = picture(window).geometry();
+        QCOMPARE(shown.right() + 1, window.width());
+        QCOMPARE(shown.height(), window.height());
+        QCOMPARE(QSize(window.pw, window.ph), shown.size());
+        QCOMPARE(picture(window).pixmap().size(), shown.size());
+    }
+    window.close();
+    QCOMPARE(closedReport().size(), 3);
 }
 
 void GraphWindowTest::everyDrawingAppendsItsThreeReportLines()

@@ -57,6 +57,8 @@ private slots:
     void theFileDialogsFitTheScreen();
     void aTypedPathIsAcceptedAfterACancelledReportDialog_data();
     void aTypedPathIsAcceptedAfterACancelledReportDialog();
+    void whatIsShownIsSavedAtEverySize_data();
+    void whatIsShownIsSavedAtEverySize();
 
 private:
     test::ScriptedDialogs dialogs_;
@@ -263,6 +265,90 @@ void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledRepor
     user.stop();
     QDir::setCurrent(before);
     QCOMPARE(seen, (QStringList{"data", "report", "data", "report"}));
+}
+
+void GraphWindowUnderWindowManagerTest::whatIsShownIsSavedAtEverySize_data()
+{
+    test::addGraphWindowRows();
+}
+
+// Opened from the main window as the program opens it, each graph window fills the work area
+// (maximised by the window manager, or by itself where there is none), with the whole title
+// in the picture; Save writes the pixels shown, also after the window is restored and resized.
+void GraphWindowUnderWindowManagerTest::whatIsShownIsSavedAtEverySize()
+{
+    QFETCH(bool, mu);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MyForm form(dialogs_);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::unique_ptr<GraphWindow> window;
+    if (mu)
+        window = std::make_unique<GraphMu>(dialogs_, &form);
+    else
+        window = std::make_unique<GraphSgm>(dialogs_, &form);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // A window manager groups it with the main window and keeps it above.
+    QVERIFY(window->windowHandle()->transientParent() == form.windowHandle());
+    QTRY_VERIFY2_WITH_TIMEOUT(test::pictureFillsMaximisedWindow(*window), qPrintable(test::maximisedFitState(*window)),
+                              10000);
+    auto* picture = window->findChild<QLabel*>(QStringLiteral("pictureBox1"));
+    const auto savedIsShown = [&](const QString& name) {
+        const QImage shown = picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString path = dir.filePath(name);
+        dialogs_.saveAnswers = {path};
+        dialogs_.saveFilterAnswers = {QStringLiteral("PNG(*.png)")};
+        window->buttonSave_Click();
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
+        return !shown.isNull() && saved == shown;
+    };
+    // The title is centred in the top tenth: whole, it leaves both side margins white.
+    const auto titleIsWhole = [&] {
+        const QImage shown = picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height() / 10; ++y)
+            for (const int x : {0, 1, shown.width() - 2, shown.width() - 1})
+                if (shown.pixel(x, y) != qRgb(255, 255, 255))
+                    return false;
+        return true;
+    };
+    QVERIFY(savedIsShown(QStringLiteral("maximised.png")));
+    QVERIFY(titleIsWhole());
+    QTest::qWait(300); // on the screen
+    screenshot(window->objectName() + QStringLiteral("-from-main-window"));
+
+    window->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized() && window->size() == test::designedSizeOfRow(*window), 5000);
+    // Three quarters of the work area, which fits on the small screen at a scale factor of 2.
+    const QSize resized = (window->screen()->availableGeometry().size() * 3 / 4).expandedTo(window->minimumSize());
+    window->resize(resized);
+    const auto follows = [&] {
+        const QRect box = picture->geometry();
+        return box.right() + 1 == window->width() && box.bottom() + 1 == window->height() &&
+               picture->pixmap().size() == box.size() * window->devicePixelRatioF();
+    };
+    const auto sizes = [&] {
+        return QStringLiteral("window %1x%2, asked %3x%4, minimum %5x%6; %7")
+            .arg(window->width()).arg(window->height()).arg(resized.width()).arg(resized.height())
+            .arg(window->minimumWidth()).arg(window->minimumHeight()).arg(test::maximisedFitState(*window));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(follows() && window->size() == resized, qPrintable(sizes()), 5000);
+    QVERIFY(savedIsShown(QStringLiteral("resized.png")));
+    QTest::qWait(300); // on the screen
+    screenshot(window->objectName() + QStringLiteral("-resized"));
+    // No smaller than what shows every button.
+    window->resize(50, 50);
+    QTRY_VERIFY_WITH_TIMEOUT(follows() && window->size() == window->minimumSize(), 5000);
+    for (const char* name : {"buttonReDraw", "buttonSave", "buttonClose"}) {
+        const auto* control = window->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY2(window->rect().contains(control->geometry()), name);
+    }
+    QTest::qWait(300); // on the screen
+    screenshot(window->objectName() + QStringLiteral("-smallest"));
+    QVERIFY2(dialogs_.errors.isEmpty(), qPrintable(dialogs_.errors.join(QLatin1Char('\n'))));
+    window->close();
+    form.close();
 }
 
 QTEST_MAIN(GraphWindowUnderWindowManagerTest)
