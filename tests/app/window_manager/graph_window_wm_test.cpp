@@ -192,9 +192,11 @@ void GraphWindowUnderWindowManagerTest::theFileDialogsFitTheScreen()
 void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledReportDialog_data()
 {
     QTest::addColumn<QString>("typed"); // below the working folder
-    QTest::newRow("a one-letter folder") << "d/data.txt";
-    QTest::newRow("a longer folder") << "lots/lot7.txt";
-    QTest::newRow("a folder named as the file begins") << "data/data.txt";
+    QTest::addColumn<bool>("altO");     // Open by its mnemonic, not by Return
+    QTest::newRow("a one-letter folder") << "d/data.txt" << false;
+    QTest::newRow("a one-letter folder, Alt+O") << "d/data.txt" << true;
+    QTest::newRow("a longer folder") << "lots/lot7.txt" << false;
+    QTest::newRow("a folder named as the file begins") << "data/data.txt" << false;
 }
 
 // GO, the data file typed, Cancel in the report dialog, GO again and the same path typed:
@@ -202,6 +204,7 @@ void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledRepor
 void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledReportDialog()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, altO);
     QTemporaryDir top;
     QVERIFY(top.isValid());
     QVERIFY(QDir(top.path()).mkpath(QFileInfo(typed).path()));
@@ -234,7 +237,10 @@ void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledRepor
         }
         QTest::keyClicks(edit, typed, Qt::NoModifier, 20);
         QTest::qWait(200);
-        QTest::keyClick(edit, Qt::Key_Return);
+        if (altO)
+            QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+        else
+            QTest::keyClick(edit, Qt::Key_Return);
         QTest::qWait(300);
 
         seen.append(dialog->isVisible() ? QStringLiteral("data still open with \"%1\"").arg(edit->text())
