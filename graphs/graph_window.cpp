@@ -93,8 +93,7 @@ PictureFormat formatOfFilter(const QString& chosenFilter)
 // the file would hold another format than its name says.
 std::optional<QString> savedPictureName(const QString& path, const QString& chosenFilter)
 {
-    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
-    {
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
         const std::string_view suffix = pictureFormatSuffix(formatOfFilter(chosenFilter));
         return path + QLatin1Char('.') + QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()));
     }
