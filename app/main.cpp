@@ -1,22 +1,70 @@
+#include "app/command_line.h"
 #include "app/desktop_identity.h"
 #include "app/my_form.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
+#include "common/safe_text.h"
 #include "files/fatal_signals.h"
 #include "files/standard_descriptors.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Text that cannot be written (stdout on a full disk) is a failure, not a quiet success.
+int printText(const std::string& text)
+{
+    std::cout << text << std::flush;
+    if (std::cout)
+        return 0;
+    std::cerr << Korvane::fillMessage(Korvane::translate("korvane: cannot write to standard output: %1"),
+                                      {std::strerror(errno)})
+              << '\n';
+    return 1;
+}
+
+std::vector<std::string_view> arguments(int argc, char* argv[])
+{
+    return std::vector<std::string_view>(argv + std::min(argc, 1), argv + argc);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     // Before Qt opens anything that could take the place of a closed standard descriptor.
     Korvane::openClosedStandardDescriptors();
     Korvane::startMessageLanguage();
-    Korvane::setMessageReader(Korvane::MessageReader::desktop);
-    // Qt reads its own options from the command line; the program reads nothing.
+    // Answered before the toolkit starts, so that they need no display.
+    switch (Korvane::earlyDesktopAction(arguments(argc, argv))) {
+    case Korvane::DesktopCommand::Action::help:
+        return printText(Korvane::desktopUsageText());
+    case Korvane::DesktopCommand::Action::version:
+        return printText(Korvane::desktopVersionText());
+    default:
+        break;
+    }
+    // Qt takes its own options out of the command line; the rest is read here.
     QApplication application(argc, argv);
+    const Korvane::DesktopCommand command = Korvane::parseDesktopCommandLine(arguments(argc, argv));
+    if (command.action == Korvane::DesktopCommand::Action::usageError) {
+        // The error quotes the command line, which may hold any byte.
+        std::cerr << "korvane: " << Korvane::safeText(command.error) << '\n' << Korvane::desktopUsageHint();
+        return 2;
+    }
+    // The command line is read in the terminal's words; the windows speak politely.
+    Korvane::setMessageReader(Korvane::MessageReader::desktop);
     Korvane::applyDesktopIdentity(application);
     // The toolkit's own buttons and dialogs speak the language of Korvane's messages.
     QTranslator qtTexts;
@@ -29,6 +77,7 @@ int main(int argc, char* argv[])
     // during the analysis removes the temporary report and keeps the earlier one.
     Korvane::installFatalSignalHandlers("korvane", false);
     Korvane::MyForm form;
+    form.startWith(QFile::decodeName(QByteArray::fromStdString(command.dataFile)));
     form.exec();
     return 0;
 }

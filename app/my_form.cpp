@@ -18,9 +18,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace Korvane {
 namespace {
@@ -89,7 +91,8 @@ void MyForm::buttonGO_Click()
     // 1. The data file.
     openFileDialog1.title = dataFileTitle;
     openFileDialog1.filter = textFileFilter;
-    openFileDialog1.fileName.clear();
+    openFileDialog1.fileName = std::exchange(startFile_, QString());
+    openFileDialog1.directory = openFileDialog1.fileName.isEmpty() ? QString() : QFileInfo(openFileDialog1.fileName).absolutePath();
     const std::optional<QString> dataPath = dialogs_.openFileName(this, openFileDialog1);
     if (!dataPath)
         return;
@@ -236,6 +239,14 @@ void MyForm::abandonReport(ReportWriter& fout, const QString& problem, const QSt
     } catch (const ReportWriteError&) {
         // Already reported: the report is incomplete either way.
     }
+}
+
+void MyForm::startWith(const QString& dataFile)
+{
+    if (dataFile.isEmpty())
+        return;
+    startFile_ = QFileInfo(dataFile).absoluteFilePath();
+    QTimer::singleShot(0, this, &MyForm::buttonGO_Click);
 }
 
 void MyForm::buttonClose_Click()

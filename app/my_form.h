@@ -29,6 +29,10 @@ public:
     void buttonGO_Click();
     void buttonClose_Click();
 
+    // Runs GO once the window is shown, with `dataFile` chosen in the data file dialog: the
+    // program opened with a file. The dialog still asks, so that the user may take another.
+    void startWith(const QString& dataFile);
+
     // True from the moment GO starts the analysis until the report is closed.
     bool isRunning() const noexcept { return running_; }
 
@@ -55,6 +59,7 @@ private:
 
     UserDialogs& dialogs_;
     bool running_ = false;
+    QString startFile_; // for the first data file dialog only
 };
 
 } // namespace Korvane

@@ -1,11 +1,15 @@
 #include "graphs/graph_window.h"
 
+#include "analysis/misread_number.h"
+#include "analysis/number_format.h"
+#include "analysis/number_parse.h"
 #include "analysis/report_sections.h"
 #include "analysis/report_writer.h"
 #include "widgets/form_layout.h"
 #include "common/message_text.h"
 #include "common/posterior_store.h"
 #include "files/file_identity.h"
+#include "graphs/kernel_width_reach.h"
 #include "graphs/picture_rendering.h"
 #include "graphs/qt_file_name.h"
 #include "widgets/message_sentence.h"
@@ -26,6 +30,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace Korvane {
@@ -43,6 +48,11 @@ public:
 QString fromUtf8(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+QString quotedText(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 const GraphWindowLayout muLayout{
@@ -70,15 +80,26 @@ QString saveFilterList()
     return filters.join(QStringLiteral(";;"));
 }
 
-// The format a file is saved in: the one its name's ending names, else the chosen filter's.
-PictureFormat saveFormat(const QString& path, const QString& chosenFilter)
+PictureFormat formatOfFilter(const QString& chosenFilter)
 {
-    if (const auto named = pictureFormatOfName(path.toStdString()))
-        return *named;
     for (const SaveFilter& filter : saveFilters)
         if (chosenFilter == QLatin1String(filter.text))
             return filter.format;
     return saveFilters[0].format;
+}
+
+// The names korvane-batch takes: one whose ending names a format, saved in that format, or
+// one without an ending, which gets the chosen filter's. Any other ending is refused, since
+// the file would hold another format than its name says.
+std::optional<QString> savedPictureName(const QString& path, const QString& chosenFilter)
+{
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
+        const std::string_view suffix = pictureFormatSuffix(formatOfFilter(chosenFilter));
+        return path + QLatin1Char('.') + QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()));
+    }
+    if (pictureFormatOfName(path.toStdString()))
+        return path;
+    return std::nullopt;
 }
 
 // How long a window manager may take to maximise a newly shown window before the window
@@ -155,6 +176,16 @@ void GraphWindow::InitializeComponent(const GraphWindowLayout& layout)
     setTabOrder(buttonSave, buttonClose);
     designedSize_ = scale.size(layout.clientArea.width(), layout.clientArea.height());
     resize(designedSize_);
+    // Every control stays inside the window, beside a picture of at least the designed box.
+    QRect controls;
+    for (const QWidget* control : {static_cast<QWidget*>(label1), static_cast<QWidget*>(textBox1),
+                                   static_cast<QWidget*>(buttonReDraw), static_cast<QWidget*>(buttonSave),
+                                   static_cast<QWidget*>(buttonClose)})
+        controls |= control->geometry();
+    const QRect designedPicture = scale.rect(0, 0, layout.pictureBox1.width(), layout.pictureBox1.height());
+    const int pictureLeft = buttonReDraw->x() + buttonReDraw->width() + 1;
+    setMinimumSize(std::max(controls.right() + 1, pictureLeft + designedPicture.width()),
+                   std::max(controls.bottom() + 1 + std::max(controls.top(), 0), designedPicture.height()));
 
     connect(buttonReDraw, &QPushButton::clicked, this, &GraphWindow::buttonReDraw_Click);
     connect(buttonSave, &QPushButton::clicked, this, &GraphWindow::buttonSave_Click);
@@ -173,21 +204,22 @@ void GraphWindow::showEvent(QShowEvent* event)
 void GraphWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (loaded_ && (!sized_ || settling_) && isMaximized() && event->size() != designedSize_) {
+    if (!loaded_)
+        return;
+    // A window manager has maximised the window: no need to do it here.
+    if (isMaximized() && event->size() != designedSize_)
         sized_ = true;
-        settling_ = true;
-        placePicture(event->size());
-    }
+    // The picture is painted anew at every size, so that what is shown is what Save writes;
+    // the drawing and the report stay as they are.
+    placePicture(event->size());
 }
 
 void GraphWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
+    if (event->type() != QEvent::WindowStateChange || maximisingItself_)
         return;
     const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-    if (!isMaximized())
-        settling_ = false;
     // Restored, the window has its designed size again, also where nothing but the window
     // itself made it maximised.
     if ((old & Qt::WindowMaximized) && windowState() == Qt::WindowNoState && pw > 0)
@@ -251,10 +283,13 @@ void GraphWindow::maximiseWithoutWindowManager()
     if (frame.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
         frame = parentWidget()->window()->windowHandle()->frameMargins();
     const QRect client = display->availableGeometry().marginsRemoved(frame);
+    // Setting the geometry takes the maximised state away, which is no restore by the user:
+    // the window keeps the size it sets here, and restoring still gives the designed one.
+    maximisingItself_ = true;
     setGeometry(client);
-    // Setting the geometry took the maximised state away; restoring should still work.
     setWindowState(windowState() | Qt::WindowMaximized);
-    placePicture(client.size());
+    maximisingItself_ = false;
+    placePicture(size());
 }
 
 void GraphWindow::paintShown(Picture& picture) const
@@ -281,6 +316,8 @@ void GraphWindow::DrawGraph()
         return;
     }
     const QString widthText = textBox1->text();
+    if (!agreedToKernelWidth(widthText))
+        return;
     GraphPlot plot;
     {
         const WaitCursor waiting;
@@ -306,6 +343,50 @@ void GraphWindow::DrawGraph()
     }
 }
 
+bool GraphWindow::agreedToKernelWidth(const QString& widthText)
+{
+    const std::string text = widthText.toStdString();
+    const ParsedNumber width = parseNumber(text, symbols());
+    // A width that is no positive number is refused when it is read for the drawing.
+    if (!width || !std::isfinite(width.value) || !(width.value > 0.0))
+        return true;
+    QStringList doubts;
+    if (width.oddlyGrouped) {
+        const MisreadNumber misread{0, text, quotedText(widthText).toStdString(), width.value,
+                                    symbols().groupSeparator, symbols().decimalSeparator};
+        doubts.append(QString::fromStdString(describeMisreading(
+            translate("The kernel width %3 was read as %4, since %5 separates groups of digits in this number "
+                      "format."),
+            std::string(), misread)));
+    }
+    const std::span<const double> x = samples();
+    const double range = x.back() - x.front();
+    if (range > 0.0 && std::isfinite(range)) {
+        const QString shown = quotedText(widthText);
+        switch (kernelWidthReach(width.value, range, x.size())) {
+        case KernelWidthReach::betweenGridPoints:
+            doubts.append(windowMessage(translate("The kernel width %1 is so small that each kernel, 8 widths across, "
+                                                  "is narrower than the spacing %2 of the points at which the curve "
+                                                  "is drawn: the samples fall between them, and the curve shows "
+                                                  "spikes, not a density."),
+                                        {shown, QString::fromStdString(formatGeneral(range / gridIntervals, symbols()))}));
+            break;
+        case KernelWidthReach::flat:
+            doubts.append(windowMessage(translate("The kernel width %1 is so large against the range %2 of the "
+                                                  "sample that the curve is flat within rounding and shows no "
+                                                  "density."),
+                                        {shown, QString::fromStdString(formatGeneral(range, symbols()))}));
+            break;
+        case KernelWidthReach::shows:
+            break;
+        }
+    }
+    if (doubts.isEmpty())
+        return true;
+    doubts.append(windowMessage(translate("Choose OK to draw anyway, or Cancel to keep the picture as it is.")));
+    return dialogs_.confirm(this, doubts.join(QStringLiteral("\n\n")));
+}
+
 void GraphWindow::buttonReDraw_Click()
 {
     DrawGraph();
@@ -318,29 +399,39 @@ void GraphWindow::buttonSave_Click()
     saveFileDialog1.defaultSuffix = QStringLiteral("bmp");
     saveFileDialog1.directory = pictureFolder.isEmpty() ? reportFolder() : pictureFolder;
     QString filter;
-    const std::optional<QString> path = dialogs_.saveFileName(this, saveFileDialog1, &filter);
-    if (!path || pw <= 0)
+    const std::optional<QString> chosen = dialogs_.saveFileName(this, saveFileDialog1, &filter);
+    if (!chosen || pw <= 0)
         return;
+    const std::optional<QString> named = savedPictureName(*chosen, filter);
+    // An input is named as such, also under a name that would be refused for its ending.
+    const QString& path = named ? *named : *chosen;
     const NamedPath inputs[] = {{KORVANE_NOOP_TRANSLATE("the data file"), dataFile},
                                 {KORVANE_NOOP_TRANSLATE("the report file"), fout ? fout->path() : std::string()}};
-    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the picture"), systemFileName(*path)}};
+    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the picture"), systemFileName(path)}};
     if (const auto clash = findOutputClash(inputs, outputs)) {
         dialogs_.error(this, windowMessage(translate("Nothing was saved: %1."), {fromUtf8(clash->c_str())}));
         return;
     }
+    if (!named) {
+        dialogs_.error(this, windowMessage(translate("Nothing was saved: a picture needs a name ending in .bmp, .png, "
+                                                     ".svg or .pdf (in any case), or no ending for the chosen "
+                                                     "type, not \"%1\"."),
+                                           {QFileInfo(path).fileName()}));
+        return;
+    }
     // Asked only now, so that a file that is an input is refused, never offered for replacing.
-    if (!agreedToReplace(dialogs_, this, *path))
+    if (!agreedToReplace(dialogs_, this, path))
         return;
     try {
-        savePicture(systemFileName(*path), saveFormat(*path, filter), pw, ph,
+        savePicture(systemFileName(path), *pictureFormatOfName(path.toStdString()), pw, ph,
                     [this](Picture& p) { paintShown(p); });
     } catch (const std::runtime_error& e) {
         // The message names the picture and the reason.
         dialogs_.error(this, messageSentence(e.what()));
         return;
     }
-    pictureFolder = QFileInfo(*path).absolutePath();
-    dialogs_.message(this, *path + QStringLiteral(" was saved."));
+    pictureFolder = QFileInfo(path).absolutePath();
+    dialogs_.message(this, path + QStringLiteral(" was saved."));
 }
 
 QString GraphWindow::reportFolder() const

@@ -49,7 +49,7 @@ public:
     // report's. The caller may read it when the window has closed and hand it on.
     QString pictureFolder;
     // The picture's size in the screen's pixels: the picture box's size times the device
-    // pixel ratio. Set as the window is shown, and once more when it has its maximised size.
+    // pixel ratio. Set as the window is shown, and again at every later size.
     int pw = 0;
     int ph = 0;
 
@@ -80,6 +80,9 @@ private:
     // Where no window manager has maximised the window in time, it takes the screen's work
     // area itself.
     void maximiseWithoutWindowManager();
+    // Asks the user before a width that was most likely misread or cannot show a density is
+    // drawn; true to draw.
+    bool agreedToKernelWidth(const QString& widthText);
     QString reportFolder() const;
     // Paints the picture of the last drawing: white before the first.
     void paintShown(Picture& picture) const;
@@ -101,10 +104,10 @@ private:
     std::optional<GraphPlot> shownPlot_;
     QSize designedSize_;
     bool loaded_ = false;
+    // Maximised, by a window manager or by the window itself.
     bool sized_ = false;
-    // Maximised without a break since the picture took its size: a window manager may still
-    // be settling the size (a frame, a rounded scale factor), and the picture follows it.
-    bool settling_ = false;
+    // While the window sets its own maximised geometry.
+    bool maximisingItself_ = false;
 };
 
 // The posterior density of mu.

@@ -1,5 +1,6 @@
 #include "widgets/user_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -40,8 +41,9 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.directory.isEmpty())
-        dialog.setDirectory(request.directory);
+    // Always set: left to the toolkit, a dialog opens where the last one was pointed, so that
+    // after a cancelled report dialog a path typed relative to the working folder misses.
+    dialog.setDirectory(request.directory.isEmpty() ? QDir::currentPath() : request.directory);
     dialog.selectFile(request.fileName);
     if (!request.defaultSuffix.isEmpty() && dialog.nameFilters().size() > 1) {
         // A name typed without an ending gets the ending of the filter chosen.
@@ -61,11 +63,32 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
     return dialog.selectedFiles().constFirst();
 }
 
+// The text with a break opportunity (a zero-width space) every few characters of a run too
+// long for a line, such as a long number or path: a box breaks lines at spaces only, and grows
+// as wide as its longest word otherwise.
+QString wrappable(const QString& text)
+{
+    constexpr qsizetype longest = 40;
+    constexpr qsizetype piece = 20;
+    QString out;
+    out.reserve(text.size() + text.size() / piece);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > longest && (run - longest) % piece == 1 && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+        }
+        out += c;
+    }
+    return out;
+}
+
 QMessageBox::StandardButton runMessageBox(QWidget* owner, const QString& text, QMessageBox::Icon icon,
                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok)
 {
     // A blank title: an empty one would be replaced by the program's name.
-    QMessageBox box(icon, QStringLiteral(" "), text, buttons, owner);
+    QMessageBox box(icon, QStringLiteral(" "), wrappable(text), buttons, owner);
     if (buttons.testFlag(QMessageBox::Cancel))
         box.setDefaultButton(QMessageBox::Cancel); // Enter does not go on by accident
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -73,7 +96,7 @@ QMessageBox::StandardButton runMessageBox(QWidget* owner, const QString& text, Q
 
 bool runQuestionBox(QWidget* owner, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral(" "), text,
+    QMessageBox box(QMessageBox::Question, QStringLiteral(" "), wrappable(text),
                     QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

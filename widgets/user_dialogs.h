@@ -11,7 +11,7 @@ namespace Korvane {
 // What a file dialog is asked with. The filter is in Qt's form, e.g. "Text File (*.txt)", with
 // several filters joined by ";;", the first chosen at the start; the default suffix is added to
 // a name typed without one, and with several filters follows the one chosen. The dialog opens
-// in `directory`, or where the toolkit chooses when it is empty.
+// in `directory`, or in the working folder when it is empty, whatever dialogs came before.
 struct FileRequest {
     QString title;
     QString filter;

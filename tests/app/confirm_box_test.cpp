@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +16,7 @@ class ConfirmBoxTest : public QObject {
 private slots:
     void onlyOkGoesOn_data();
     void onlyOkGoesOn();
+    void aLongWordWrapsWithinTheScreen();
 };
 
 void ConfirmBoxTest::onlyOkGoesOn_data()
@@ -50,6 +52,35 @@ void ConfirmBoxTest::onlyOkGoesOn()
 
     QCOMPARE(qtUserDialogs().confirm(nullptr, QStringLiteral("Go on?")), goesOn);
     QCOMPARE(shownText, QStringLiteral("Go on?"));
+}
+
+// A 400-digit number, or a long path, wraps instead of widening the box past the screen.
+void ConfirmBoxTest::aLongWordWrapsWithinTheScreen()
+{
+    const QString number = QString(400, QLatin1Char('7'));
+    const QString text = QStringLiteral("The kernel width \"%1\" is so large.").arg(number);
+    QString shownText;
+    QRect frame;
+    QRect screen;
+    int lineHeight = 0;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !shownText.isNull())
+            return;
+        shownText = box->text();
+        frame = box->frameGeometry();
+        screen = box->screen()->availableGeometry();
+        lineHeight = box->fontMetrics().height();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    user.start(10);
+    QVERIFY(!qtUserDialogs().confirm(nullptr, text));
+    // Only invisible break opportunities were added.
+    QCOMPARE(QString(shownText).remove(QChar(0x200B)), text);
+    QVERIFY2(frame.width() <= screen.width() / 2 + 100,
+             qPrintable(QStringLiteral("%1 wide on %2").arg(frame.width()).arg(screen.width())));
+    QVERIFY(frame.height() > 6 * lineHeight);
 }
 
 QTEST_MAIN(ConfirmBoxTest)

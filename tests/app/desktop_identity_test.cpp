@@ -29,7 +29,10 @@ void DesktopIdentityTest::theWindowsCarryTheIconOfTheDesktopEntryTheyBelongTo()
     QVERIFY2(entry.open(QIODevice::ReadOnly), qPrintable(entry.fileName()));
     const QByteArray text = entry.readAll();
     QVERIFY(text.contains("\nIcon=" + id.toUtf8() + "\n"));
-    QVERIFY(text.contains("\nExec=korvane\n"));
+    // "Open with" hands the program one file.
+    QVERIFY(text.contains("\nExec=korvane %f\n"));
+    for (const QByteArray key : {"Name[ja]=", "Comment[ja]="})
+        QVERIFY2(text.contains("\n" + key), key.constData());
     // X11 matches windows to the entry by their WM_CLASS, the program's name.
     QVERIFY(text.contains("\nStartupWMClass=korvane\n"));
 

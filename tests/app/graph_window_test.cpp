@@ -55,6 +55,8 @@ private slots:
     void theFirstDrawingIsShownRedrawnAndSavedBeforeAnyWindowEvent();
     void refusedKernelWidthKeepsThePictureAndTheReport_data();
     void refusedKernelWidthKeepsThePictureAndTheReport();
+    void doubtfulKernelWidthIsDrawnOnlyWhenTheUserAgrees_data();
+    void doubtfulKernelWidthIsDrawnOnlyWhenTheUserAgrees();
     void saveWritesTheLastDrawingAsABitmapOrSaysWhyNot();
     void saveRefusesTheDataFileAndTheReport();
     void saveOpensWhereThePicturesGoAndAsksBeforeReplacingOnlyAFileThatIsNoInput();
@@ -129,11 +131,23 @@ void GraphWindowTest::loadMaximisesAndFillsTheClientAreaRightOfTheButtons()
     QCOMPARE(picture(window).pixmap().size(), QSize(window.pw, window.ph));
     QCOMPARE(textBox(window).text(), QStringLiteral("0.025"));
 
-    // Resizing later keeps the picture's size.
-    const QSize fixed(window.pw, window.ph);
+    // The picture follows every later size, down to the smallest that shows every control;
+    // it is painted anew, not drawn again, so the report does not grow.
     window.showNormal();
-    window.resize(400, 300);
-    QCOMPARE(QSize(window.pw, window.ph), fixed);
+    for (const QSize asked : {QSize(700, 500), QSize(400, 300), QSize(10, 10), QSize(1000, 20)}) {
+        window.resize(asked);
+        QVERIFY(window.width() >= std::min(asked.width(), window.minimumWidth()));
+        for (const char* name : {"buttonReDraw", "buttonSave", "buttonClose"})
+            QVERIFY2(window.rect().contains(button(window, name).geometry()), qPrintable(QStringLiteral("%1 in %2x%3, min %4x%5").arg(name).arg(window.width()).arg(window.height()).arg(window.minimumWidth()).arg(window.minimumHeight())));
+        QVERIFY(window.rect().contains(textBox(window).geometry()));
+        const QRect shown = picture(window).geometry();
+        QCOMPARE(shown.right() + 1, window.width());
+        QCOMPARE(shown.height(), window.height());
+        QCOMPARE(QSize(window.pw, window.ph), shown.size());
+        QCOMPARE(picture(window).pixmap().size(), shown.size());
+    }
+    window.close();
+    QCOMPARE(closedReport().size(), 3);
 }
 
 void GraphWindowTest::everyDrawingAppendsItsThreeReportLines()
@@ -248,6 +262,56 @@ void GraphWindowTest::refusedKernelWidthKeepsThePictureAndTheReport()
     QCOMPARE(closedReport().size(), 3);
 }
 
+void GraphWindowTest::doubtfulKernelWidthIsDrawnOnlyWhenTheUserAgrees_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("doubt"); // in the question; empty: drawn without one
+    QTest::addColumn<QString>("reported"); // the k_w line's value when drawn
+    // The mu sample spans 1.234: the grid points lie 0.001234 apart, and a kernel reaches
+    // 8 widths across. A sum of 2001 terms rounds by 2001 * 2^-52 = 4.44e-13 of itself, which
+    // (1.234 / h)^2 / 2 falls below from h = 1.31e6 on.
+    QTest::newRow("every kernel between the points") << "1e-300" << "so small" << "1E-300";
+    QTest::newRow("kernel narrower than the spacing") << "0.00015" << "so small" << "0.00015";
+    QTest::newRow("kernel wider than the spacing") << "0.00016" << "" << "0.00016";
+    QTest::newRow("flat as a sum of ones") << "1e300" << "so large" << "1E+300";
+    QTest::newRow("flat within rounding") << "2e6" << "so large" << "2000000";
+    QTest::newRow("smooth, but not flat") << "1e6" << "" << "1000000";
+    QTest::newRow("a decimal comma read as a group separator") << "1,5" << "was read as 15, since \",\"" << "15";
+    QTest::newRow("groups of three") << "1,000" << "" << "1000";
+}
+
+// A width that most likely means another number, or that cannot show a density, is drawn
+// only after an OK; Cancel, the default, leaves the picture and the report as they were.
+void GraphWindowTest::doubtfulKernelWidthIsDrawnOnlyWhenTheUserAgrees()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, doubt);
+    QFETCH(QString, reported);
+    GraphMu window(dialogs_);
+    showLoaded(window);
+    const QImage first = picture(window).pixmap().toImage();
+    textBox(window).setText(width);
+    dialogs_.confirmAnswers = {false};
+    QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
+    if (!doubt.isEmpty()) {
+        QCOMPARE(dialogs_.confirmations.size(), 1);
+        QVERIFY2(dialogs_.confirmations[0].contains(QStringLiteral("\"%1\"").arg(width)) &&
+                     dialogs_.confirmations[0].contains(doubt) &&
+                     dialogs_.confirmations[0].endsWith(QStringLiteral("Choose OK to draw anyway, or Cancel to keep "
+                                                                       "the picture as it is.")),
+                 qPrintable(dialogs_.confirmations[0]));
+        QCOMPARE(picture(window).pixmap().toImage(), first);
+        dialogs_.confirmAnswers = {true};
+        QTest::mouseClick(&button(window, "buttonReDraw"), Qt::LeftButton);
+        QCOMPARE(dialogs_.confirmations.size(), 2);
+    }
+    QVERIFY(dialogs_.errors.isEmpty());
+    window.close();
+    const QStringList lines = closedReport();
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[4], QStringLiteral("k_w(mu) = ") + reported);
+}
+
 void GraphWindowTest::saveWritesTheLastDrawingAsABitmapOrSaysWhyNot()
 {
     GraphMu window(dialogs_);
@@ -339,34 +403,54 @@ void GraphWindowTest::saveUsesTheFormatTheNameEndsInElseTheChosenFilters_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("saved"); // empty: refused
     QTest::addColumn<QByteArray>("magic");
     const QByteArray bmp("BM"), png("\x89PNG"), svg("<?xml"), pdf("%PDF-");
-    QTest::newRow("bitmap") << "g.bmp" << "Bitmap(*.bmp)" << bmp;
-    QTest::newRow("PNG filter") << "g.png" << "PNG(*.png)" << png;
-    QTest::newRow("SVG filter") << "g.svg" << "SVG(*.svg)" << svg;
-    QTest::newRow("PDF filter") << "g.pdf" << "PDF(*.pdf)" << pdf;
-    QTest::newRow("typed .png under Bitmap") << "g.png" << "Bitmap(*.bmp)" << png;
-    QTest::newRow("typed .PDF under SVG") << "g.PDF" << "SVG(*.svg)" << pdf;
-    QTest::newRow("other ending under SVG") << "g.v2" << "SVG(*.svg)" << svg;
-    QTest::newRow("no ending under PDF") << "g" << "PDF(*.pdf)" << pdf;
+    QTest::newRow("bitmap") << "g.bmp" << "Bitmap(*.bmp)" << "g.bmp" << bmp;
+    QTest::newRow("PNG filter") << "g.png" << "PNG(*.png)" << "g.png" << png;
+    QTest::newRow("SVG filter") << "g.svg" << "SVG(*.svg)" << "g.svg" << svg;
+    QTest::newRow("PDF filter") << "g.pdf" << "PDF(*.pdf)" << "g.pdf" << pdf;
+    QTest::newRow("typed .png under Bitmap") << "g.png" << "Bitmap(*.bmp)" << "g.png" << png;
+    QTest::newRow("typed .PDF under SVG") << "g.PDF" << "SVG(*.svg)" << "g.PDF" << pdf;
+    QTest::newRow("no ending under PDF") << "g" << "PDF(*.pdf)" << "g.pdf" << pdf;
+    QTest::newRow("no ending in a folder with a dot") << "f.d/g" << "PNG(*.png)" << "f.d/g.png" << png;
+    // Names that korvane-batch refuses: the file would not be what its name says.
+    QTest::newRow("other ending under SVG") << "g.v2" << "SVG(*.svg)" << "" << QByteArray();
+    QTest::newRow("a JPEG name") << "g.jpg" << "Bitmap(*.bmp)" << "" << QByteArray();
+    QTest::newRow("a text name") << "g.txt" << "PNG(*.png)" << "" << QByteArray();
+    QTest::newRow("a bare dot") << "g." << "Bitmap(*.bmp)" << "" << QByteArray();
+    QTest::newRow("a picture's name, then more") << "g.bmp.old" << "Bitmap(*.bmp)" << "" << QByteArray();
 }
 
 void GraphWindowTest::saveUsesTheFormatTheNameEndsInElseTheChosenFilters()
 {
     QFETCH(QString, name);
     QFETCH(QString, filter);
+    QFETCH(QString, saved);
     QFETCH(QByteArray, magic);
+    QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("f.d")));
     GraphSgm window(dialogs_);
     showLoaded(window);
     const QString path = dir_->filePath(name);
     dialogs_.saveAnswers = {path};
     dialogs_.saveFilterAnswers = {filter};
+    const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
     QTest::mouseClick(&button(window, "buttonSave"), Qt::LeftButton);
-    QCOMPARE(dialogs_.messages, QStringList{path + QStringLiteral(" was saved.")});
-    QFile file(path);
+    window.close();
+    if (saved.isEmpty()) {
+        QVERIFY(dialogs_.messages.isEmpty());
+        QCOMPARE(dialogs_.errors,
+                 QStringList{QStringLiteral("Nothing was saved: a picture needs a name ending in .bmp, .png, .svg or "
+                                            ".pdf (in any case), or no ending for the chosen type, not \"%1\".")
+                                 .arg(name)});
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), before);
+        return;
+    }
+    QVERIFY(dialogs_.errors.isEmpty());
+    QCOMPARE(dialogs_.messages, QStringList{dir_->filePath(saved) + QStringLiteral(" was saved.")});
+    QFile file(dir_->filePath(saved));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.read(magic.size()), magic);
-    window.close();
 }
 
 void GraphWindowTest::escapeLeavesTheWindowOpenAndCloseClosesIt()

@@ -1,3 +1,4 @@
+#include "app/my_form.h"
 #include "common/posterior_store.h"
 #include "graphs/graph_window.h"
 #include "graph_window_rows.h"
@@ -6,7 +7,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -49,6 +55,10 @@ private slots:
     void theReportIsTheSameWhenClosedSoonAfterMapping_data();
     void theReportIsTheSameWhenClosedSoonAfterMapping();
     void theFileDialogsFitTheScreen();
+    void aTypedPathIsAcceptedAfterACancelledReportDialog_data();
+    void aTypedPathIsAcceptedAfterACancelledReportDialog();
+    void whatIsShownIsSavedAtEverySize_data();
+    void whatIsShownIsSavedAtEverySize();
 
 private:
     test::ScriptedDialogs dialogs_;
@@ -177,6 +187,174 @@ void GraphWindowUnderWindowManagerTest::theFileDialogsFitTheScreen()
                                                       .arg(frame.height()).arg(work.width()).arg(work.height())
                                                       .arg(qApp->devicePixelRatio())));
     }
+}
+
+void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledReportDialog_data()
+{
+    QTest::addColumn<QString>("typed"); // below the working folder
+    QTest::addColumn<bool>("altO");     // Open by its mnemonic, not by Return
+    QTest::newRow("a one-letter folder") << "d/data.txt" << false;
+    QTest::newRow("a one-letter folder, Alt+O") << "d/data.txt" << true;
+    QTest::newRow("a longer folder") << "lots/lot7.txt" << false;
+    QTest::newRow("a folder named as the file begins") << "data/data.txt" << false;
+}
+
+// GO, the data file typed, Cancel in the report dialog, GO again and the same path typed:
+// the second data dialog takes it as the first did, from the keyboard alone.
+void GraphWindowUnderWindowManagerTest::aTypedPathIsAcceptedAfterACancelledReportDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, altO);
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    QVERIFY(QDir(top.path()).mkpath(QFileInfo(typed).path()));
+    QVERIFY(QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/examples/sample-data.txt"), top.filePath(typed)));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(top.path()));
+
+    // Types into whichever file dialog is open, once it has settled: the path and Return in a
+    // data dialog, Escape in a report dialog.
+    QStringList seen;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog->property("korvaneTyped").toBool())
+            return;
+        dialog->setProperty("korvaneTyped", true);
+        QTest::qWait(300);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            seen.append(QStringLiteral("a dialog without a file name field"));
+            dialog->reject();
+            return;
+        }
+        if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+            // The second report dialog shows that the typed path was taken.
+            screenshot(QStringLiteral("typed-path-then-report-dialog-%1").arg(seen.size()));
+            seen.append(QStringLiteral("report"));
+            QTest::keyClick(edit, Qt::Key_Escape);
+            return;
+        }
+        QTest::keyClicks(edit, typed, Qt::NoModifier, 20);
+        QTest::qWait(200);
+        if (altO)
+            QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+        else
+            QTest::keyClick(edit, Qt::Key_Return);
+        QTest::qWait(300);
+
+        seen.append(dialog->isVisible() ? QStringLiteral("data still open with \"%1\"").arg(edit->text())
+                                        : QStringLiteral("data"));
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    user.start(50);
+    // A box of the file dialog's own ("File not found") says what went wrong. A timer of its
+    // own, as a timer is not called again while its call waits in the box.
+    QTimer boxes;
+    connect(&boxes, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.append(QStringLiteral("box: ") + box->text());
+            box->reject();
+        }
+    });
+    boxes.start(50);
+    {
+        MyForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* go = form.findChild<QPushButton*>(QStringLiteral("buttonGO"));
+        for (int click = 0; click < 2; ++click)
+            go->click();
+        form.close();
+    }
+    user.stop();
+    QDir::setCurrent(before);
+    QCOMPARE(seen, (QStringList{"data", "report", "data", "report"}));
+}
+
+void GraphWindowUnderWindowManagerTest::whatIsShownIsSavedAtEverySize_data()
+{
+    test::addGraphWindowRows();
+}
+
+// Opened from the main window as the program opens it, each graph window fills the work area
+// (maximised by the window manager, or by itself where there is none), with the whole title
+// in the picture; Save writes the pixels shown, also after the window is restored and resized.
+void GraphWindowUnderWindowManagerTest::whatIsShownIsSavedAtEverySize()
+{
+    QFETCH(bool, mu);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MyForm form(dialogs_);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::unique_ptr<GraphWindow> window;
+    if (mu)
+        window = std::make_unique<GraphMu>(dialogs_, &form);
+    else
+        window = std::make_unique<GraphSgm>(dialogs_, &form);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // A window manager groups it with the main window and keeps it above.
+    QVERIFY(window->windowHandle()->transientParent() == form.windowHandle());
+    QTRY_VERIFY2_WITH_TIMEOUT(test::pictureFillsMaximisedWindow(*window), qPrintable(test::maximisedFitState(*window)),
+                              10000);
+    auto* picture = window->findChild<QLabel*>(QStringLiteral("pictureBox1"));
+    const auto savedIsShown = [&](const QString& name) {
+        const QImage shown = picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString path = dir.filePath(name);
+        dialogs_.saveAnswers = {path};
+        dialogs_.saveFilterAnswers = {QStringLiteral("PNG(*.png)")};
+        window->buttonSave_Click();
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
+        return !shown.isNull() && saved == shown;
+    };
+    // The title is centred in the top tenth: whole, it leaves both side margins white.
+    const auto titleIsWhole = [&] {
+        const QImage shown = picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height() / 10; ++y)
+            for (const int x : {0, 1, shown.width() - 2, shown.width() - 1})
+                if (shown.pixel(x, y) != qRgb(255, 255, 255))
+                    return false;
+        return true;
+    };
+    QVERIFY(savedIsShown(QStringLiteral("maximised.png")));
+    QVERIFY(titleIsWhole());
+    QTest::qWait(300); // on the screen
+    screenshot(window->objectName() + QStringLiteral("-from-main-window"));
+
+    window->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized() && window->size() == test::designedSizeOfRow(*window), 5000);
+    // Three quarters of the work area, which fits on the small screen at a scale factor of 2.
+    const QSize resized = (window->screen()->availableGeometry().size() * 3 / 4).expandedTo(window->minimumSize());
+    window->resize(resized);
+    const auto follows = [&] {
+        const QRect box = picture->geometry();
+        return box.right() + 1 == window->width() && box.bottom() + 1 == window->height() &&
+               picture->pixmap().size() == box.size() * window->devicePixelRatioF();
+    };
+    const auto sizes = [&] {
+        return QStringLiteral("window %1x%2, asked %3x%4, minimum %5x%6; %7")
+            .arg(window->width()).arg(window->height()).arg(resized.width()).arg(resized.height())
+            .arg(window->minimumWidth()).arg(window->minimumHeight()).arg(test::maximisedFitState(*window));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(follows() && window->size() == resized, qPrintable(sizes()), 5000);
+    QVERIFY(savedIsShown(QStringLiteral("resized.png")));
+    QTest::qWait(300); // on the screen
+    screenshot(window->objectName() + QStringLiteral("-resized"));
+    // No smaller than what shows every button.
+    window->resize(50, 50);
+    QTRY_VERIFY_WITH_TIMEOUT(follows() && window->size() == window->minimumSize(), 5000);
+    for (const char* name : {"buttonReDraw", "buttonSave", "buttonClose"}) {
+        const auto* control = window->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY2(window->rect().contains(control->geometry()), name);
+    }
+    QTest::qWait(300); // on the screen
+    screenshot(window->objectName() + QStringLiteral("-smallest"));
+    QVERIFY2(dialogs_.errors.isEmpty(), qPrintable(dialogs_.errors.join(QLatin1Char('\n'))));
+    window->close();
+    form.close();
 }
 
 QTEST_MAIN(GraphWindowUnderWindowManagerTest)
