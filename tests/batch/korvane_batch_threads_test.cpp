@@ -35,6 +35,9 @@ std::vector<int> cpusOfThisProcess()
 // leaves, whatever the summary and the chains ask for.
 TEST(KorvaneBatchThreads, CreatesNoMoreThreadsThanTheBudget)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's runtime must be loaded first, before the preloaded counter";
+#endif
     const std::vector<int> cpus = cpusOfThisProcess();
     if (cpus.size() < 2)
         GTEST_SKIP() << "needs two CPUs";
