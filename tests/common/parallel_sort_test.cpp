@@ -67,7 +67,8 @@ TEST(ParallelSort, SortsValuesOfAnySpread)
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // The store keeps the report's order bit for bit: the quicksort's, which only -0 and +0
