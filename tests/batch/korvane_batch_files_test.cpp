@@ -440,6 +440,8 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
          "the sgm picture P.BMP is the same file as the mu picture p.bmp; nothing was written", true},
         {"the data in other letters", "D.TXT d.txt", 1,
          "the report file d.txt is the same file as the data file D.TXT; nothing was written"},
+        {"names that lose their dots", "--summary s.json --draws 's.json. .' d.txt r.txt", 1,
+         "the draws file s.json. . is the same file as the summary file s.json; nothing was written"},
         {"files of their own", "--summary s.json d.txt r.txt", 0, "s.json was saved."},
     };
     for (const Case& c : cases) {
