@@ -16,6 +16,7 @@
 #include "common/posterior_store.h"
 #include "common/safe_text.h"
 #include "files/file_identity.h"
+#include "files/held_output.h"
 
 #include <array>
 #include <functional>
@@ -72,6 +73,17 @@ bool standardOutputTaken(const BatchOptions& options)
     return false;
 }
 
+// The outputs given by a path, to be held for the run.
+std::vector<std::string> heldPaths(const BatchOptions& options)
+{
+    std::vector<std::string> paths;
+    for (const std::string* path : {&options.reportFile, &options.muPicture, &options.sgmPicture,
+                                    &options.summaryFile, &options.drawsFile})
+        if (!path->empty() && *path != "-")
+            paths.push_back(*path);
+    return paths;
+}
+
 } // namespace
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
@@ -111,6 +123,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         return 1;
     }
 
+    // Each output's folder and name are found once, here, and its file is written there
+    // whatever becomes of the path during the run.
+    const HeldOutputs held(heldPaths(options));
     // No output may write over the data or over another output, however it is spelt.
     const NamedPath inputs[] = {{KORVANE_NOOP_TRANSLATE("the data file"), dataFile}};
     const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the report file"), options.reportFile},

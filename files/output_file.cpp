@@ -1,6 +1,7 @@
 #include "files/output_file.h"
 
 #include "common/message_text.h"
+#include "files/held_output.h"
 #include "files/output_file_error.h"
 #include "files/path_parts.h"
 #include "files/unfinished_file.h"
@@ -63,25 +64,38 @@ bool noNewFileAllowed(int error) noexcept
 
 } // namespace
 
-OutputFile::OutputFile(const std::string& path) : target_(findOutputTarget(path))
+std::function<void(const std::string&)> OutputFile::beforePublishing;
+
+OutputFile::OutputFile(const std::string& path)
 {
+    const HeldTarget* held = heldTarget(path);
+    target_ = held ? held->target : findOutputTarget(path);
     switch (target_.kind) {
     case OutputTarget::Kind::special:
-        fd_ = openInPlace(target_);
+        fd_ = held && held->folder >= 0 ? openInPlaceAt(held->folder, held->name, target_)
+                                        : openInPlace(target_);
         return;
     case OutputTarget::Kind::descriptor:
         fd_ = duplicateForWriting(target_);
         return;
     case OutputTarget::Kind::regular:
-        // Renaming would replace a file that its permissions protect from writing.
-        if (::access(target_.path.c_str(), W_OK) != 0)
+        // Renaming would replace a file that its permissions protect from writing (a held
+        // target was asked when it was held).
+        if (!held && ::access(target_.path.c_str(), W_OK) != 0)
             throw OutputFileError(std::strerror(errno));
         break;
     case OutputTarget::Kind::absent:
         break;
     }
-    name_ = baseOf(target_.path);
-    openFolder();
+    if (held) {
+        // Used, not copied: a run short of descriptors spends none more on it.
+        name_ = held->name;
+        folder_ = held->folder;
+        ownsFolder_ = false;
+    } else {
+        name_ = baseOf(target_.path);
+        openFolder();
+    }
     // Said now rather than when the complete file is to be renamed.
     if (name_.size() > nameLimit(folder_)) {
         discard();
@@ -175,11 +189,14 @@ void OutputFile::copyPermissions()
 // The bytes wait in memory, and the file stays as it is until publish().
 void OutputFile::keepInMemory()
 {
-    overwritten_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // Never through a link put at the name since the file was found.
+    overwritten_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     struct stat status {};
     if (overwritten_ < 0 || ::fstat(overwritten_, &status) != 0) {
         const int error = errno;
         discard();
+        if (error == ELOOP)
+            throw OutputFileError(translate("it was replaced by another file after it was checked"));
         throw OutputFileError(std::strerror(error));
     }
     if (status.st_dev != target_.status.st_dev || status.st_ino != target_.status.st_ino) {
@@ -220,6 +237,10 @@ void OutputFile::publish()
     }
     if (::fsync(fd_) != 0)
         throw OutputFileError(std::strerror(errno));
+    if (beforePublishing)
+        beforePublishing(name_);
+    // Into the folder and under the name found first: a link put at the name meanwhile is
+    // replaced itself, as rename never follows one.
     if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
         if (unfinished::stopping())
             unfinished::awaitTheEnd(); // the handler removed the file first
@@ -300,7 +321,8 @@ void OutputFile::discard() noexcept
         slot_ = -1;
     }
     if (folder_ >= 0) {
-        ::close(folder_);
+        if (ownsFolder_)
+            ::close(folder_);
         folder_ = -1;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "files/output_target.h"
 
+#include <functional>
 #include <string>
 
 namespace Korvane {
@@ -16,8 +17,13 @@ namespace Korvane {
 // takes no new file but which may be written is kept in memory instead and written over
 // the file by publish(). A device or a FIFO is written in place and never replaced, and a
 // path that reaches an open descriptor of this process (/dev/stdout) is written through it.
+// A path held by HeldOutputs is written where it was found then, whatever has become of it.
 class OutputFile {
 public:
+    // For tests: called by publish() with the target's name in its folder just before a
+    // complete file is renamed there, the moment a planted link would do harm.
+    static std::function<void(const std::string&)> beforePublishing;
+
     // Throws OutputFileError with the reason.
     explicit OutputFile(const std::string& path);
     // Closes; removes the temporary file when it was not published.
@@ -57,6 +63,7 @@ private:
 
     OutputTarget target_;
     int folder_ = -1;       // the target's folder, while a file is made or renamed there
+    bool ownsFolder_ = true; // false for a held folder, which HeldOutputs closes
     std::string name_;      // the target's name in its folder
     std::string temporary_; // in the folder; empty when written in place or published
     int slot_ = -1;         // where a signal handler finds the temporary file

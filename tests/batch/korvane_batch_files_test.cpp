@@ -514,6 +514,73 @@ TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
 #endif
 }
 
+// A link planted at an output's name, or re-pointed, once the run has checked its files
+// (when the report's temporary file appears): the output goes where it was checked, the
+// link itself is replaced, and nothing it points to is touched.
+TEST(KorvaneBatchFiles, ALinkPlantedDuringTheRunIsNeverFollowed)
+{
+    struct Case {
+        const char* name;
+        std::string options; // "@" stands for the folder
+        std::string link;    // planted, or re-pointed, at this name
+        std::string target; // what it points to
+        std::string saved;  // the new file, a complete one
+        bool pictures = false;
+    };
+    const Case cases[] = {
+        {"summary over the data", "--summary @new.json", "new.json", "d.txt", "new.json"},
+        {"draws over the data", "--draws @new.csv", "new.csv", "d.txt", "new.csv"},
+        {"summary over the report just written", "--summary @s.json", "s.json", "r.txt", "s.json"},
+        {"a link re-pointed at the data", "--summary @out.json", "out.json", "d.txt", "old.json"},
+        {"picture over the data", "--mu-picture @m.png", "m.png", "d.txt", "m.png", true},
+    };
+    for (const Case& c : cases) {
+#ifndef KORVANE_TEST_PICTURES
+        if (c.pictures)
+            continue;
+#endif
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir logs;
+        const std::string data = manyObservations(200'000);
+        writeBytes(dir.file("d.txt"), data);
+        writeBytes(dir.file("old.json"), "old\n");
+        fs::create_symlink("old.json", dir.path() / "out.json");
+        const std::string log = logs.file("log");
+        std::string options = c.options;
+        options.replace(options.find('@'), 1, dir.path().string() + "/");
+        const pid_t pid = testing::startBatch("--quiet " + options + " " + quoted(dir.file("d.txt")) + " " +
+                                                  quoted(dir.file("r.txt")),
+                                              log);
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto reportBegun = [&] {
+            for (const std::string& name : hiddenFiles(dir.path()))
+                if (name.starts_with(".r.txt."))
+                    return true;
+            return false;
+        };
+        while (!reportBegun() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string link = dir.file(c.link);
+        ::unlink(link.c_str());
+        EXPECT_EQ(::symlink(c.target.c_str(), link.c_str()), 0) << "planted too late";
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string output = readBytes(log);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find(dir.file(c.link) + " was saved.\n"), std::string::npos) << output;
+        EXPECT_TRUE(readBytes(dir.file("d.txt")) == data) << "the data file was changed";
+        EXPECT_NE(readBytes(dir.file("r.txt")).find("\r\nMod(sgm) = "), std::string::npos);
+        EXPECT_FALSE(fs::is_symlink(dir.path() / c.saved));
+        EXPECT_GT(fs::file_size(dir.path() / c.saved), 100u);
+        if (c.link != c.saved) {
+            EXPECT_EQ(fs::read_symlink(link), c.target);
+        }
+        EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+    }
+}
+
 TEST(KorvaneBatchFiles, SigtermDuringARunLeavesTheEarlierReportAsItWas)
 {
     TempDir dir;
