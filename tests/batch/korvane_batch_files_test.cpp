@@ -425,6 +425,7 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
     const fs::path folder = dir.path() / "f";
     fs::copy_file(exampleFile, folder / "d.txt");
     writeBytes((folder / "r.txt").string(), "an earlier report\r\n");
+    fs::create_directory(dir.path() / "elsewhere");
     struct Case {
         const char* name;
         std::string arguments;
@@ -443,6 +444,15 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
         {"names that lose their dots", "--summary s.json --draws 's.json. .' d.txt r.txt", 1,
          "the draws file s.json. . is the same file as the summary file s.json; nothing was written"},
         {"files of their own", "--summary s.json d.txt r.txt", 0, "s.json was saved."},
+        // The backing folder and the mount show one folder with two device numbers.
+        {"the data through the mirror", "../backing/d.txt d.txt", 1,
+         "the report file d.txt is the same file as the data file ../backing/d.txt; nothing was written"},
+        {"the report through the mirror", "d.txt ../backing/d.txt", 1,
+         "the report file ../backing/d.txt is the same file as the data file d.txt; nothing was written"},
+        {"two new files through the mirror", "--summary x.json --draws ../backing/x.json d.txt r.txt", 1,
+         "the draws file ../backing/x.json is the same file as the summary file x.json; nothing was written"},
+        {"one name in an ordinary folder elsewhere", "--summary ../elsewhere/d.txt d.txt r.txt", 0,
+         "../elsewhere/d.txt was saved."},
     };
     for (const Case& c : cases) {
 #ifndef KORVANE_TEST_PICTURES
@@ -458,13 +468,63 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
         auto after = snapshot(folder);
         if (c.status == 0) {
             EXPECT_EQ(after["r.txt"], exampleReport(folder / "d.txt"));
-            EXPECT_TRUE(after.erase("s.json"));
+            if (c.arguments.find("s.json") != std::string::npos) {
+                EXPECT_TRUE(after.erase("s.json"));
+            }
             after.erase("r.txt");
             before.erase("r.txt");
         }
         EXPECT_EQ(after, before);
+        EXPECT_TRUE(hiddenFiles(dir.path() / "backing").empty());
     }
 #endif
+}
+
+// An overlay's merged folder and its upper folder show one file with two device numbers.
+// Mounted in a mount namespace of the run's own, which only root may make.
+TEST(KorvaneBatchFiles, AnOverlayShowsOneFolderUnderTwoDevices)
+{
+    TempDir dir;
+    for (const char* folder : {"lower", "lower/sub", "upper", "work", "merged"})
+        fs::create_directory(dir.path() / folder);
+    fs::copy_file(exampleFile, dir.path() / "upper" / "d.txt");
+    const std::string mount = "mount -t overlay overlay -o lowerdir=lower,upperdir=upper,workdir=work merged";
+    const auto inOverlay = [&](const std::string& arguments) {
+        return testing::runShell("cd " + quoted(dir.path().string()) + " && unshare -m sh -c " +
+                                 quoted(mount + " && exec " + testing::batchCommand() + " --quiet " + arguments) +
+                                 " 2>&1");
+    };
+    if (inOverlay("--version").status != 0)
+        GTEST_SKIP() << "no overlay can be mounted in a mount namespace here";
+    const std::string refused = "; nothing was written";
+    const struct {
+        const char* name;
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"the report in the merged folder", "upper/d.txt merged/d.txt",
+         "the report file merged/d.txt is the same file as the data file upper/d.txt" + refused},
+        {"the report in the upper folder", "merged/d.txt upper/d.txt",
+         "the report file upper/d.txt is the same file as the data file merged/d.txt" + refused},
+        {"two new files", "--summary merged/x.json --draws upper/x.json upper/d.txt r.txt",
+         "the draws file upper/x.json is the same file as the summary file merged/x.json" + refused},
+    };
+    const auto before = snapshot(dir.path() / "upper");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = inOverlay(c.arguments);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(snapshot(dir.path() / "upper"), before);
+        EXPECT_FALSE(fs::exists(dir.path() / "r.txt"));
+    }
+    // The same name in another folder of the overlay is another file.
+    const Outcome apart = inOverlay("upper/d.txt merged/sub/d.txt");
+    EXPECT_EQ(apart.status, 0) << apart.output;
+    EXPECT_EQ(readBytes((dir.path() / "upper" / "sub" / "d.txt").string()), exampleReport(dir.path() / "upper" / "d.txt"));
+    EXPECT_EQ(readBytes((dir.path() / "upper" / "d.txt").string()), readBytes(exampleFile));
+    EXPECT_TRUE(hiddenFiles(dir.path() / "upper").empty());
+    EXPECT_TRUE(hiddenFiles(dir.path() / "upper" / "sub").empty());
 }
 
 TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
