@@ -17,6 +17,8 @@
 #include "common/safe_text.h"
 #include "files/file_identity.h"
 #include "files/held_output.h"
+#include "files/output_file_error.h"
+#include "files/standard_descriptors.h"
 
 #include <array>
 #include <functional>
@@ -84,6 +86,39 @@ std::vector<std::string> heldPaths(const BatchOptions& options)
     return paths;
 }
 
+// What would go to a standard output that was closed when the program started, where it
+// would reach no one: "the table", "the report file /dev/stdout".
+std::optional<std::string> closedStandardOutputTaken(const BatchOptions& options)
+{
+    if (!wasClosedAtStart(STDOUT_FILENO))
+        return std::nullopt;
+    if (options.table)
+        return translate("the table");
+    if (options.summaryFile == "-")
+        return translate("the summary");
+    if (options.drawsFile == "-")
+        return translate("the draws");
+    const std::pair<const char*, const std::string*> files[] = {
+        {KORVANE_NOOP_TRANSLATE("the report file"), &options.reportFile},
+        {KORVANE_NOOP_TRANSLATE("the mu picture"), &options.muPicture},
+        {KORVANE_NOOP_TRANSLATE("the sgm picture"), &options.sgmPicture},
+        {KORVANE_NOOP_TRANSLATE("the summary file"), &options.summaryFile},
+        {KORVANE_NOOP_TRANSLATE("the draws file"), &options.drawsFile}};
+    for (const auto& [role, path] : files) {
+        if (path->empty())
+            continue;
+        try {
+            const HeldTarget* target = heldTarget(*path);
+            if (target && target->target.kind == OutputTarget::Kind::descriptor &&
+                target->target.descriptor == STDOUT_FILENO)
+                return std::string(translate(role)) + " " + safeText(*path);
+        } catch (const OutputFileError&) {
+            // Said when the file is opened.
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
@@ -126,13 +161,26 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     // Each output's folder and name are found once, here, and its file is written there
     // whatever becomes of the path during the run.
     const HeldOutputs held(heldPaths(options));
-    // No output may write over the data or over another output, however it is spelt.
+    // With a file on standard output, that stream holds the file alone.
+    const bool messagesOnErr = standardOutputTaken(options) || options.table;
+    if (const auto closed = closedStandardOutputTaken(options)) {
+        err << program << fillMessage(translate("standard output is closed, so %1 cannot go there; nothing was written"),
+                                      {*closed})
+            << '\n';
+        return 1;
+    }
+
+    // No output may write over the data or over another output, however it is spelt; what
+    // goes to standard output (the table, the "was saved." lines) counts as one.
     const NamedPath inputs[] = {{KORVANE_NOOP_TRANSLATE("the data file"), dataFile}};
-    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the report file"), options.reportFile},
-                                 {KORVANE_NOOP_TRANSLATE("the mu picture"), options.muPicture},
-                                 {KORVANE_NOOP_TRANSLATE("the sgm picture"), options.sgmPicture},
-                                 outputFile(KORVANE_NOOP_TRANSLATE("the summary file"), options.summaryFile),
-                                 outputFile(KORVANE_NOOP_TRANSLATE("the draws file"), options.drawsFile)};
+    const bool standardOutputWritten = options.table || !messagesOnErr;
+    const NamedPath outputs[] = {
+        standardOutputWritten ? NamedPath{KORVANE_NOOP_TRANSLATE("standard output"), "-", STDOUT_FILENO} : NamedPath{},
+        {KORVANE_NOOP_TRANSLATE("the report file"), options.reportFile},
+        {KORVANE_NOOP_TRANSLATE("the mu picture"), options.muPicture},
+        {KORVANE_NOOP_TRANSLATE("the sgm picture"), options.sgmPicture},
+        outputFile(KORVANE_NOOP_TRANSLATE("the summary file"), options.summaryFile),
+        outputFile(KORVANE_NOOP_TRANSLATE("the draws file"), options.drawsFile)};
     if (const auto clash = findOutputClash(inputs, outputs)) {
         err << program << fillMessage(translate("%1; nothing was written"), {*clash}) << '\n';
         return 1;
@@ -140,8 +188,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
 
     std::optional<ReportWriter> report;
     warnOfUnansweredQuestions(options, err);
-    // With a file on standard output, that stream holds the file alone.
-    std::ostream& messages = standardOutputTaken(options) || options.table ? err : out;
+    std::ostream& messages = messagesOnErr ? err : out;
     // Only the summary, its table and the draws use the further chains.
     const bool summaryOutputs =
         !options.summaryFile.empty() || !options.drawsFile.empty() || options.table;

@@ -183,7 +183,7 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
 {
     enum class Needs { nothing, bindMount, noNewFile, preload, pictures };
     // What a file that changes must hold afterwards.
-    enum class Holds { report, earlierThenReport, nothing, summary };
+    enum class Holds { report, earlierThenReport, nothing, summary, table };
     struct Case {
         const char* name;
         std::string command; // shell words run in the folder; B stands for the program
@@ -234,6 +234,23 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
         {"a folder's fsync failing after the rename", "B --summary s.json d.txt r.txt", 1,
          "the report file r.txt was saved, but the system then reported: Input/output error",
          {{"r.txt", Holds::report}, {"s.json", Holds::summary}}, Needs::preload},
+        // Standard output is an output: the table and the "was saved." lines go there.
+        {"--table on the data file", "B --table d2.txt r.txt 1<>d2.txt", 1,
+         "standard output - is the same file as the data file d2.txt" + refused, {}},
+        {"--table appended to the data file", "B --table d2.txt r.txt >>d2.txt", 1,
+         "standard output - is the same file as the data file d2.txt" + refused, {}},
+        {"--table appended to the report it replaces", "B --table d.txt r.txt >>r.txt", 1,
+         "the report file r.txt is the same file as standard output -" + refused, {}},
+        {"\"was saved.\" on the data file", "B d2.txt r.txt 1<>d2.txt", 1,
+         "standard output - is the same file as the data file d2.txt" + refused, {}},
+        {"--table on a file of its own", "B --table d.txt r.txt >table.txt", 0, "r.txt was saved.",
+         {{"table.txt", Holds::table}, {"r.txt", Holds::report}}},
+        {"--table on a closed standard output", "B --table d.txt r.txt >&-", 1,
+         "standard output is closed, so the table cannot go there" + refused, {}},
+        {"--summary - on a closed standard output", "B --summary - d.txt r.txt >&-", 1,
+         "standard output is closed, so the summary cannot go there" + refused, {}},
+        {"/dev/stdout on a closed standard output", "B d.txt /dev/stdout >&-", 1,
+         "standard output is closed, so the report file /dev/stdout cannot go there" + refused, {}},
         {"a picture through /dev/stdout", "B --mu-picture /dev/stdout d.txt r.txt > m.bmp", 0,
          "/dev/stdout was saved.", {{"r.txt", Holds::report}, {"m.bmp", Holds::nothing}},
          Needs::pictures},
@@ -291,6 +308,9 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
             case Holds::nothing: EXPECT_EQ(bytes.empty(), name != "m.bmp") << name; break;
             case Holds::summary:
                 EXPECT_TRUE(bytes.starts_with("{") && bytes.ends_with("}\n")) << name << ": " << bytes.substr(0, 80);
+                break;
+            case Holds::table:
+                EXPECT_TRUE(bytes.starts_with(fs::canonical(folder / "d.txt").string() + "\nn = 48,")) << bytes;
                 break;
             }
             after.erase(name);
