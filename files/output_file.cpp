@@ -15,6 +15,7 @@
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +63,24 @@ bool noNewFileAllowed(int error) noexcept
     return error == EACCES || error == EPERM;
 }
 
+// A file system out of inodes takes no new file, but an existing one may be written over
+// with the blocks that are left.
+bool noInodeLeft(int folder, int error) noexcept
+{
+    struct statvfs space {};
+    return error == ENOSPC && ::fstatvfs(folder, &space) == 0 && space.f_files > 0 && space.f_favail == 0;
+}
+
+// A folder with the sticky bit (/tmp) lets only the owners of the file or the folder
+// rename over a file, though others may write it.
+bool renameRefused(int folder, const struct stat& file) noexcept
+{
+    struct stat status {};
+    const uid_t user = ::geteuid();
+    return user != 0 && ::fstat(folder, &status) == 0 && (status.st_mode & S_ISVTX) != 0 &&
+           file.st_uid != user && status.st_uid != user;
+}
+
 } // namespace
 
 std::function<void(const std::string&)> OutputFile::beforePublishing;
@@ -101,13 +120,17 @@ OutputFile::OutputFile(const std::string& path)
         discard();
         throw OutputFileError(std::strerror(ENAMETOOLONG));
     }
+    if (target_.kind == OutputTarget::Kind::regular && renameRefused(folder_, target_.status)) {
+        keepInMemory();
+        return;
+    }
     const int error = createTemporary();
     if (error == 0) {
         if (target_.kind == OutputTarget::Kind::regular)
             copyPermissions();
         return;
     }
-    if (target_.kind == OutputTarget::Kind::regular && noNewFileAllowed(error)) {
+    if (target_.kind == OutputTarget::Kind::regular && (noNewFileAllowed(error) || noInodeLeft(folder_, error))) {
         keepInMemory();
         return;
     }

@@ -13,9 +13,10 @@ namespace Korvane {
 // an existing file is untouched, and a file that is never published is removed. The
 // temporary file is made, renamed and removed through a descriptor of the folder, so a
 // folder renamed meanwhile keeps nothing behind. The new file keeps the permission bits of
-// the file it replaces; a new one gets 0666 less the umask. An existing file whose folder
-// takes no new file but which may be written is kept in memory instead and written over
-// the file by publish(). A device or a FIFO is written in place and never replaced, and a
+// the file it replaces; a new one gets 0666 less the umask. An existing file that may be
+// written but not replaced (its folder takes no new file, its file system has no inode
+// left, or a sticky folder lets only the file's owner replace it) is kept in memory
+// instead and written over the file by publish(). A device or a FIFO is written in place and never replaced, and a
 // path that reaches an open descriptor of this process (/dev/stdout) is written through it.
 // A path held by HeldOutputs is written where it was found then, whatever has become of it.
 class OutputFile {

@@ -181,7 +181,7 @@ Mount smallDisk(const fs::path& folder)
 
 TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs)
 {
-    enum class Needs { nothing, bindMount, noNewFile, preload, pictures };
+    enum class Needs { nothing, bindMount, noNewFile, stickyFolder, preload, pictures };
     // What a file that changes must hold afterwards.
     enum class Holds { report, earlierThenReport, nothing, summary, table };
     struct Case {
@@ -231,6 +231,8 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
          {{"r.txt", Holds::report}}, Needs::noNewFile},
         {"a folder that takes no new file, and a refused data file", "B all.txt r.txt", 1,
          "no separator line", {}, Needs::noNewFile},
+        {"another user's file that may be written, in a sticky folder", "B d.txt r.txt", 0,
+         "r.txt was saved.", {{"r.txt", Holds::report}}, Needs::stickyFolder},
         {"a folder's fsync failing after the rename", "B --summary s.json d.txt r.txt", 1,
          "the report file r.txt was saved, but the system then reported: Input/output error",
          {{"r.txt", Holds::report}, {"s.json", Holds::summary}}, Needs::preload},
@@ -289,6 +291,17 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
             } else {
                 fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
             }
+        }
+        if (c.needs == Needs::stickyFolder) {
+            // The folder and the report are root's; the run is another user's, who may write
+            // the report but not rename over it.
+            if (::geteuid() != 0) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": only root can run as another user\n";
+                continue;
+            }
+            fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+            fs::permissions(folder / "r.txt", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+            program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
         }
         auto before = snapshot(folder);
         std::string command = c.command;
@@ -545,6 +558,27 @@ TEST(KorvaneBatchFiles, AnOverlayShowsOneFolderUnderTwoDevices)
     EXPECT_EQ(readBytes((dir.path() / "upper" / "d.txt").string()), readBytes(exampleFile));
     EXPECT_TRUE(hiddenFiles(dir.path() / "upper").empty());
     EXPECT_TRUE(hiddenFiles(dir.path() / "upper" / "sub").empty());
+}
+
+// A file system without a free inode takes no temporary file, but an existing report can
+// still be written over.
+TEST(KorvaneBatchFiles, AnExistingReportIsWrittenInPlaceWhereNoInodeIsLeft)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "full");
+    const Mount disk("tmpfs", dir.path() / "full", "tmpfs", 0, "size=1m,nr_inodes=8");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string report = dir.file("full/r.txt");
+    writeBytes(report, "an earlier report\r\n");
+    for (int i = 0; std::ofstream(dir.file("full/filler" + std::to_string(i))) && i < 100; ++i) {
+    }
+    fs::copy_file(exampleFile, dir.path() / "d.txt");
+    const Outcome run = testing::runBatch(quoted(dir.file("d.txt")) + " " + quoted(report));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, report + " was saved.\n");
+    EXPECT_EQ(readBytes(report), exampleReport(dir.path() / "d.txt"));
+    EXPECT_TRUE(hiddenFiles(dir.path() / "full").empty());
 }
 
 TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
