@@ -56,7 +56,9 @@ RegionalSymbols readUserSymbols()
     const std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)> owner(
         loc, &freelocale);
 
-    const char* codeset = nl_langinfo_l(CODESET, loc);
+    // The character set of the numeric category itself: CODESET is that of LC_CTYPE, which
+    // this locale leaves at "C", and would refuse fr_FR's U+202F.
+    const char* codeset = nl_langinfo_l(_NL_NUMERIC_CODESET, loc);
     auto adopt = [&](nl_item item, std::string& symbol) {
         const char* raw = nl_langinfo_l(item, loc);
         if (raw == nullptr || *raw == '\0')
