@@ -50,13 +50,42 @@ void GraphBeside::start(std::shared_ptr<const std::vector<double>> draws)
 
 GraphOutcome GraphBeside::finish(const std::vector<double>& sortedStore)
 {
+    GraphOutcome outcome;
+    bool drawn = false;
     if (drawing_.valid()) {
-        
         Drawing drawing = drawing_.get();
-        if (sameBits(drawing.sorted, sortedStore))
-            return std::move(drawing.outcome);
+        if (sameBits(drawing.sorted, sortedStore)) {
+            outcome = std::move(drawing.outcome);
+            drawn = true;
+        }
     }
-    return draw(sortedStore, 0);
+    if (!drawn)
+        outcome = draw(sortedStore, 0);
+    if (outcome.plot && !picturePath_.empty())
+        saving_ = startBeside([this, plot = *outcome.plot] { return savePicture(plot); });
+    return outcome;
+}
+
+std::string GraphBeside::pictureSaved()
+{
+    return saving_.valid() ? saving_.get() : std::string();
+}
+
+std::string GraphBeside::savePicture(const GraphPlot& plot) const
+{
+    try {
+        reportPublished_.get();
+    } catch (const std::future_error&) {
+        return {}; // no report, no picture
+    }
+    try {
+        save_(kind_, plot, picturePath_, width_, height_);
+    } catch (const std::bad_alloc&) {
+        return fillMessage(translate("not enough memory to write the picture %1"), {safeText(picturePath_)});
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
 }
 
 GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threads) const
@@ -67,21 +96,6 @@ GraphOutcome GraphBeside::draw(const std::vector<double>& sorted, unsigned threa
                                     RegionalSymbols::user(), threads);
     } catch (const DrawingRefused& e) {
         outcome.refusal = e.what();
-        return outcome;
-    }
-    if (picturePath_.empty())
-        return outcome;
-    try {
-        reportPublished_.get();
-    } catch (const std::future_error&) {
-        return outcome; // no report, no picture
-    }
-    try {
-        save_(kind_, *outcome.plot, picturePath_, width_, height_);
-    } catch (const std::bad_alloc&) {
-        outcome.saveFailure = fillMessage(translate("not enough memory to write the picture %1"), {safeText(picturePath_)});
-    } catch (const std::exception& e) {
-        outcome.saveFailure = e.what();
     }
     return outcome;
 }

@@ -96,6 +96,7 @@ TEST(GraphBeside, SavesThePictureOnlyForAPublishedReport)
             std::promise<void>(std::move(report)); // the run failed before it was published
         const GraphOutcome outcome = graph.finish(store);
         ASSERT_TRUE(outcome.plot);
+        EXPECT_EQ(graph.pictureSaved(), "");
         EXPECT_EQ(saved, 1);
     }
 }

@@ -581,6 +581,61 @@ TEST(KorvaneBatchFiles, AnExistingReportIsWrittenInPlaceWhereNoInodeIsLeft)
     EXPECT_TRUE(hiddenFiles(dir.path() / "full").empty());
 }
 
+// Wherever memory runs out, every output is told of: its "was saved." line, or a message
+// that names it; a file is its old bytes or complete, and the report holds its graph
+// blocks whenever it was replaced.
+TEST(KorvaneBatchFiles, EveryOutputIsToldOfWhenMemoryRunsOut)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address space limit";
+#endif
+    struct Output {
+        std::string name;
+        std::string option;
+        bool (*complete)(const std::string&);
+    };
+    std::vector<Output> outputs = {
+        {"r.txt", "", [](const std::string& b) { return b.find("\r\nk_w(sgm) = ") != std::string::npos; }},
+        {"s.json", "--summary", [](const std::string& b) { return b.starts_with("{") && b.ends_with("}\n"); }},
+        {"x.csv", "--draws", [](const std::string& b) { return b.starts_with("chain,iteration,mu,sgm\n"); }},
+    };
+#ifdef KORVANE_TEST_PICTURES
+    outputs.push_back({"m.png", "--mu-picture", [](const std::string& b) { return b.starts_with("\x89PNG"); }});
+    outputs.push_back({"s.bmp", "--sgm-picture", [](const std::string& b) { return b.starts_with("BM"); }});
+#endif
+    std::string options;
+    for (const Output& o : outputs)
+        if (!o.option.empty())
+            options += o.option + " " + o.name + " ";
+    for (const int limit : {60'000, 110'000, 150'000, 200'000, 250'000, 400'000}) {
+        SCOPED_TRACE(limit);
+        TempDir dir;
+        fs::copy_file(exampleFile, dir.path() / "d.txt");
+        for (const Output& o : outputs)
+            writeBytes(dir.file(o.name), "old\n");
+        const Outcome run = testing::runShell("cd " + quoted(dir.path().string()) + " && ulimit -v " +
+                                              std::to_string(limit) + " && timeout 120 " + testing::batchCommand() +
+                                              " --quiet " + options + "d.txt r.txt 2>&1");
+        bool allSaved = true;
+        for (const Output& o : outputs) {
+            SCOPED_TRACE(o.name);
+            const bool saved = run.output.find("\n" + o.name + " was saved.\n") != std::string::npos ||
+                               run.output.starts_with(o.name + " was saved.\n");
+            const bool named = run.output.find(" " + o.name) != std::string::npos;
+            EXPECT_TRUE(saved || named) << run.output;
+            const std::string bytes = readBytes(dir.file(o.name));
+            if (saved)
+                EXPECT_TRUE(o.complete(bytes)) << run.output;
+            else
+                EXPECT_EQ(bytes, "old\n") << run.output;
+            allSaved = allSaved && saved;
+        }
+        EXPECT_EQ(run.status, allSaved ? 0 : 1) << run.output;
+        EXPECT_EQ(run.output.find("bad_alloc"), std::string::npos) << run.output;
+        EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+    }
+}
+
 TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
 {
     TempDir dir;
