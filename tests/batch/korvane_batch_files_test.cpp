@@ -636,6 +636,27 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldOfWhenMemoryRunsOut)
     }
 }
 
+// A data file's name may hold any byte: wherever a line carries it (the table's header, the
+// warning of a misread number), it is escaped as in every message.
+TEST(KorvaneBatchFiles, ANameIsEscapedOnEveryLineThatCarriesIt)
+{
+    TempDir dir;
+    const std::string name = "d\x1b]0;x\a\n\x9b" "2J\u202e.txt";
+    const std::string shown = "d\\x1b]0;x\\a\\n\\x9b2J\\u202e.txt";
+    std::string data = readBytes(exampleFile);
+    data.replace(data.find("51.26"), 5, "51,26"); // read as 5126, with a warning
+    writeBytes(dir.file(name), data);
+    const testing::SplitOutcome run = testing::runBatchSplit(
+        "--table " + quoted(dir.file(name)) + " " + quoted(dir.file("r.txt")), dir.file("err.txt"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string folder = fs::canonical(dir.path()).string() + "/";
+    EXPECT_TRUE(run.out.starts_with(folder + shown + "\nn = 48, ")) << run.out.substr(0, 200);
+    EXPECT_EQ(run.err.substr(0, run.err.find(": line")), "korvane-batch: warning: " + dir.path().string() + "/" + shown);
+    for (const std::string& text : {run.out, run.err})
+        for (const char c : text)
+            EXPECT_FALSE(c == '\x1b' || c == '\a' || static_cast<unsigned char>(c) == 0x9b) << text;
+}
+
 TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
 {
     TempDir dir;
