@@ -68,9 +68,12 @@ HeldTarget holdTarget(const std::string& path)
     const std::string resolved = symlinkTarget(path);
     const std::string name = baseOf(resolved);
     if (name.empty() || name == "." || name == "..") {
+        // "r.txt/" names a folder: there is none, or it is something else.
         struct stat status {};
-        const bool folder = ::stat(resolved.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-        throw OutputFileError(std::strerror(folder || name != "" ? EISDIR : ENOENT));
+        const int error = ::stat(resolved.c_str(), &status) != 0 ? errno
+                          : S_ISDIR(status.st_mode)               ? EISDIR
+                                                                  : ENOTDIR;
+        throw OutputFileError(std::strerror(error));
     }
     held.folder = openFolder(folderOf(resolved));
     held.name = name;

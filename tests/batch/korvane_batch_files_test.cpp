@@ -225,6 +225,8 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
         {"\"was saved.\" on a full standard output", "B d.txt r.txt > /dev/full", 1,
          "cannot write \"r.txt was saved.\" to standard output: No space left on device",
          {{"r.txt", Holds::report}}},
+        {"a file's name ending in a slash", "B d.txt r.txt/", 1,
+         "cannot create the report file r.txt/: Not a directory", {}},
         {"a name longer than the folder takes", "B d.txt " + std::string(256, 'n'), 1,
          "cannot create the report file " + std::string(256, 'n') + ": File name too long", {}},
         {"a folder that takes no new file", "B d.txt r.txt", 0, "r.txt was saved.",
