@@ -292,6 +292,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 << fillMessage(translate("%1: %2; the report %3 holds the tuning stages that were run"),
                                {safeText(dataFile), e.what(), safeText(options.reportFile)})
                 << '\n';
+            untold.told(options.reportFile);
+            untold.leftAsTheyWere(err); // no analysis, so no pictures and no summary
             return 1;
         }
         analysed = true;
