@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <type_traits>
 #include <new>
 #include <utility>
 
@@ -16,6 +20,21 @@ namespace Korvane::batch {
 
 namespace {
 
+// Starts work that mostly waits (for the report, then for the painting process) on a thread
+// of its own, or where none can be had, on the thread that asks for its result. Unlike
+// startBeside it gives the thread no alternate signal stack: that is a thread_local object,
+// and glibc aborts the program when it has no memory to register its destructor.
+template <typename Work>
+std::future<std::invoke_result_t<Work&>> startWaiting(Work work)
+{
+    auto held = std::make_shared<Work>(std::move(work));
+    const auto run = [held] { return (*held)(); };
+    try {
+        return std::async(std::launch::async, run);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, run);
+    }
+}
 
 // The two graphs are drawn at the same time while the analysis sorts on a core of its own.
 unsigned threadsForEachGraph() noexcept
@@ -62,7 +81,7 @@ GraphOutcome GraphBeside::finish(const std::vector<double>& sortedStore)
     if (!drawn)
         outcome = draw(sortedStore, 0);
     if (outcome.plot && !picturePath_.empty())
-        saving_ = startBeside([this, plot = *outcome.plot] { return savePicture(plot); });
+        saving_ = startWaiting([this, plot = *outcome.plot] { return savePicture(plot); });
     return outcome;
 }
 
