@@ -24,6 +24,7 @@ HeldTarget holdTarget(const std::string& path);
 // The targets of a run's outputs, held from construction to destruction, where
 // OutputFile(path) and findOutputClash find them by the path as given. A path that cannot
 // be held keeps its reason, which opening it gives, rather than being looked up anew.
+// One run's at a time: the targets are the process's own.
 class HeldOutputs {
 public:
     explicit HeldOutputs(std::span<const std::string> paths);
