@@ -215,7 +215,7 @@ MainChain runMainChain(const AnalysisResult& tuned, std::span<const double> obse
 
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
-                           int stageLimit, const TunedCallback& onTuned)
+                           int stageLimit, const TunedCallback& onTuned, bool publish)
 {
     // Data the tuning could never end with must not get this far; refuse before writing.
     checkObservations(observations);
@@ -300,8 +300,10 @@ AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> 
     writeQuantilesOf("mu", cmmn::smpl_mu);
     writeQuantilesOf("sgm", cmmn::smpl_sgm);
     // The analysis is complete: the report may replace the old one, and the graph blocks
-    // are appended to it while the user can already open it.
-    fout.publish();
+    // are appended to it while the user can already open it (unless the caller publishes
+    // it once they are there).
+    if (publish)
+        fout.publish();
     return run;
 }
 

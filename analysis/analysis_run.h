@@ -108,10 +108,11 @@ using TunedCallback = std::function<void(const AnalysisResult&)>;
 // (the report unpublished).
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress = {});
-// The same with another limit on the number of tuning stages.
+// The same with another limit on the number of tuning stages; without `publish`, a
+// complete analysis leaves the report unpublished for the caller to finish.
 AnalysisResult runAnalysis(const std::string& dataPath, std::span<const double> observations,
                            ReportWriter& fout, const ProgressDisplayFactory& progress,
-                           int stageLimit, const TunedCallback& onTuned = {});
+                           int stageLimit, const TunedCallback& onTuned = {}, bool publish = true);
 
 // One main run of mainRunIterations from the tuned start on jump-ahead substream `jump`
 // (the analysis's own main run is jump start.stages). `observations` are the data in the

@@ -2,6 +2,7 @@
 
 #include "analysis/number_format.h"
 #include "common/message_text.h"
+#include "common/safe_text.h"
 
 namespace Korvane {
 
@@ -27,7 +28,7 @@ std::string regionalShortest(double value, const std::string& decimalSeparator)
 std::string describeMisreading(const char* pattern, const std::string& dataFile,
                                const MisreadNumber& misread)
 {
-    return fillMessage(pattern, {dataFile, std::to_string(misread.line), misread.quotedText,
+    return fillMessage(pattern, {safeText(dataFile), std::to_string(misread.line), misread.quotedText,
                                  regionalShortest(misread.value, misread.decimalSeparator),
                                  "\"" + misread.groupSeparator + "\""});
 }

@@ -1,6 +1,7 @@
 #include "analysis/number_parse.h"
 
 #include <array>
+#include <climits>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -41,6 +42,30 @@ bool startsWith(std::string_view text, std::size_t at, std::string_view prefix) 
                 && text.compare(at, prefix.size(), prefix) == 0));
 }
 
+// The other spelling of the locale's group separator that people type for it: a no-break
+// space for fr_FR's narrow one and back, an apostrophe for de_CH's U+2019 and back.
+std::string_view alikeSeparator(std::string_view group) noexcept
+{
+    if (group == "\u202F")
+        return "\u00A0";
+    if (group == "\u00A0")
+        return "\u202F";
+    if (group == "\u2019")
+        return "'";
+    if (group == "'")
+        return "\u2019";
+    return {};
+}
+
+// The length of the group separator at `at`, in either spelling; 0 for none.
+std::size_t groupSeparatorAt(std::string_view s, std::size_t at, std::string_view group,
+                             std::string_view alike) noexcept
+{
+    if (startsWith(s, at, group))
+        return group.size();
+    return startsWith(s, at, alike) ? alike.size() : 0;
+}
+
 // Where the pieces of an accepted number lie in the trimmed text.
 struct NumberForm {
     bool negative = false;
@@ -56,6 +81,7 @@ bool scan(std::string_view s, const RegionalSymbols& symbols, NumberForm& form) 
 {
     const std::string_view decimal = symbols.decimalSeparator;
     const std::string_view group = symbols.groupSeparator;
+    const std::string_view alike = alikeSeparator(group);
     const std::size_t n = s.size();
     std::size_t i = 0;
     if (i < n && (s[i] == '+' || s[i] == '-')) {
@@ -69,9 +95,12 @@ bool scan(std::string_view s, const RegionalSymbols& symbols, NumberForm& form) 
         if (isDigit(s[i])) {
             ++i;
             ++digits;
-        } else if (digits > 0 && !startsWith(s, i, decimal) && startsWith(s, i, group)) {
+        } else if (const std::size_t length = digits > 0 && !startsWith(s, i, decimal)
+                                                  ? groupSeparatorAt(s, i, group, alike)
+                                                  : 0;
+                   length > 0) {
             form.grouped = true;
-            i += group.size();
+            i += length;
         } else {
             break;
         }
@@ -179,27 +208,55 @@ ParsedNumber convert(std::string_view s, const NumberForm& form) noexcept
     return result;
 }
 
+// Whether the groups of digits of the integer part, read from the right, are as `grouping`
+// gives them: each byte the size of the next group, the last one repeated, 0 or CHAR_MAX
+// for no further grouping. The leftmost group may be shorter, but not empty.
+bool groupedAs(std::string_view s, const NumberForm& form, std::string_view group,
+               std::string_view alike, std::string_view grouping) noexcept
+{
+    if (grouping.empty())
+        return false;
+    std::size_t index = 0; // of the group being read
+    std::size_t size = 0;  // the size it must have
+    std::size_t run = 0;
+    const auto next = [&]() noexcept {
+        if (index < grouping.size()) {
+            const auto given = static_cast<unsigned char>(grouping[index]);
+            size = given == 0 || given >= CHAR_MAX ? 0 : given;
+        }
+        ++index;
+    };
+    next();
+    for (std::size_t i = form.integerEnd; i > form.mantissa;) {
+        if (isDigit(s[i - 1])) {
+            ++run;
+            --i;
+            continue;
+        }
+        // A separator ends here: the group to its right must be whole.
+        if (size == 0 || run != size)
+            return false;
+        const auto endsWith = [&](std::string_view sep) {
+            return !sep.empty() && i - form.mantissa >= sep.size() && s.compare(i - sep.size(), sep.size(), sep) == 0;
+        };
+        i -= endsWith(group) ? group.size() : endsWith(alike) ? alike.size() : 1;
+        run = 0;
+        next();
+    }
+    return run > 0 && (size == 0 ? false : run <= size);
+}
+
 // Only asked of grouped numbers, so that the common case costs nothing. The integer part
 // holds digits and group separators alone, and begins with a digit.
-bool groupsOfThree(std::string_view s, const NumberForm& form, std::string_view group) noexcept
+bool groupedAsTheLocaleGroups(std::string_view s, const NumberForm& form,
+                              const RegionalSymbols& symbols) noexcept
 {
     if (s[form.mantissa] == '0')
         return false; // "0,5": no grouped number starts with a zero
-    std::size_t run = 0;
-    bool first = true;
-    for (std::size_t i = form.mantissa; i < form.integerEnd;) {
-        if (isDigit(s[i])) {
-            ++run;
-            ++i;
-            continue;
-        }
-        if (first ? run > 3 : run != 3)
-            return false;
-        first = false;
-        run = 0;
-        i += group.size();
-    }
-    return run == 3;
+    const std::string_view group = symbols.groupSeparator;
+    const std::string_view alike = alikeSeparator(group);
+    return groupedAs(s, form, group, alike, symbols.grouping) ||
+           groupedAs(s, form, group, alike, symbols.moneyGrouping);
 }
 
 } // namespace
@@ -210,7 +267,7 @@ ParsedNumber parseNumber(std::string_view text, const RegionalSymbols& symbols) 
     NumberForm form;
     if (scan(s, symbols, form)) {
         ParsedNumber result = convert(s, form);
-        result.oddlyGrouped = result && form.grouped && !groupsOfThree(s, form, symbols.groupSeparator);
+        result.oddlyGrouped = result && form.grouped && !groupedAsTheLocaleGroups(s, form, symbols);
         return result;
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <type_traits>
 
 namespace Korvane {
@@ -50,13 +51,15 @@ std::string toUtf8(std::string_view text, const char* codeset)
 RegionalSymbols readUserSymbols()
 {
     RegionalSymbols symbols;
-    const locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    const locale_t loc = newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK, "", static_cast<locale_t>(nullptr));
     if (loc == static_cast<locale_t>(nullptr))
         return symbols;
     const std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)> owner(
         loc, &freelocale);
 
-    const char* codeset = nl_langinfo_l(CODESET, loc);
+    // The character set of the numeric category itself: CODESET is that of LC_CTYPE, which
+    // this locale leaves at "C", and would refuse fr_FR's U+202F.
+    const char* codeset = nl_langinfo_l(_NL_NUMERIC_CODESET, loc);
     auto adopt = [&](nl_item item, std::string& symbol) {
         const char* raw = nl_langinfo_l(item, loc);
         if (raw == nullptr || *raw == '\0')
@@ -67,6 +70,12 @@ RegionalSymbols readUserSymbols()
     };
     adopt(RADIXCHAR, symbols.decimalSeparator);
     adopt(THOUSEP, symbols.groupSeparator);
+    for (const auto& [item, grouping] : {std::pair{GROUPING, &symbols.grouping},
+                                         std::pair{MON_GROUPING, &symbols.moneyGrouping}}) {
+        const char* raw = nl_langinfo_l(item, loc);
+        if (raw != nullptr && *raw != '\0')
+            *grouping = raw;
+    }
     return symbols;
 }
 

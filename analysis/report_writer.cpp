@@ -253,7 +253,7 @@ void ReportWriter::close()
     } catch (const SavedFileError& e) {
         throw ReportSavedError(fillMessage(
             translate("the report file %1 was saved, but the system then reported: %2"),
-            {impl_->path, e.what()}));
+            {safeText(impl_->path), e.what()}));
     } catch (const OutputFileError& e) {
         throw ReportWriteError(failure("write", impl_->path, e.what()));
     }

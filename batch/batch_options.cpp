@@ -79,10 +79,11 @@ std::string checkValues(const CLI::App& app, BatchOptions& o, const std::vector<
                                          "case), or no ending for a BMP, not \"%2\""),
                                {name, *value});
     }
-    if (!size.empty() && !parseSize(size, o.pictureWidth, o.pictureHeight))
+    // An option given with an empty value is a mistake, never a wish for the default.
+    if (app.count("--picture-size") > 0 && !parseSize(size, o.pictureWidth, o.pictureHeight))
         return fillMessage(translate("--picture-size needs WIDTHxHEIGHT in pixels, such as 1000x600, not \"%1\""),
                            {size});
-    if (!chains.empty() && !parseWhole(chains, 1, maxChains, o.chains))
+    if (app.count("--chains") > 0 && !parseWhole(chains, 1, maxChains, o.chains))
         return fillMessage(translate("--chains needs a whole number from 1 to %1, not \"%2\""),
                            {std::to_string(maxChains), chains});
     if (app.count("--threads") > 0 && !parseWhole(threads, 1, maxThreads, o.threads))

@@ -14,6 +14,9 @@
 #include "common/safe_text.h"
 #include "common/scheduler.h"
 #include "files/file_identity.h"
+#include "files/held_output.h"
+#include "files/output_file_error.h"
+#include "files/standard_descriptors.h"
 
 #include <array>
 #include <memory>
@@ -50,6 +53,47 @@ std::string withWhatIsLeft(const std::string& failure, const std::optional<Repor
     return fillMessage(translate("%1; %2 was left as it was"), {failure, safeText(path)});
 }
 
+// Room for the messages of a run that ran out of memory.
+constexpr std::size_t reserveSize = std::size_t{4} << 20;
+
+// The outputs given by a path that have not yet been told of with their "was saved." line
+// or a failure.
+class Untold {
+public:
+    explicit Untold(const BatchOptions& options)
+    {
+        const std::pair<const char*, const std::string*> files[] = {
+            {KORVANE_NOOP_TRANSLATE("the report file"), &options.reportFile},
+            {KORVANE_NOOP_TRANSLATE("the mu picture"), &options.muPicture},
+            {KORVANE_NOOP_TRANSLATE("the sgm picture"), &options.sgmPicture},
+            {KORVANE_NOOP_TRANSLATE("the summary file"), &options.summaryFile},
+            {KORVANE_NOOP_TRANSLATE("the draws file"), &options.drawsFile}};
+        for (const auto& [role, path] : files)
+            if (!path->empty() && *path != "-")
+                files_.push_back({role, path});
+    }
+    void told(const std::string& path)
+    {
+        std::erase_if(files_, [&](const File& file) { return *file.path == path; });
+    }
+    // "the mu picture m.png was left as it was", for each one.
+    void leftAsTheyWere(std::ostream& err)
+    {
+        for (const File& file : files_)
+            err << program
+                << fillMessage(translate("%1 %2 was left as it was"), {translate(file.role), safeText(*file.path)})
+                << '\n';
+        files_.clear();
+    }
+
+private:
+    struct File {
+        const char* role;
+        const std::string* path;
+    };
+    std::vector<File> files_;
+};
+
 // "-" stands for the file that standard output is open on.
 NamedPath outputFile(std::string_view role, const std::string& path)
 {
@@ -66,6 +110,50 @@ bool standardOutputTaken(const BatchOptions& options)
         if (!path->empty() && isStandardOutputFile(*path))
             return true;
     return false;
+}
+
+// The outputs given by a path, to be held for the run.
+std::vector<std::string> heldPaths(const BatchOptions& options)
+{
+    std::vector<std::string> paths;
+    for (const std::string* path : {&options.reportFile, &options.muPicture, &options.sgmPicture,
+                                    &options.summaryFile, &options.drawsFile})
+        if (!path->empty() && *path != "-")
+            paths.push_back(*path);
+    return paths;
+}
+
+// What would go to a standard output that was closed when the program started, where it
+// would reach no one: "the table", "the report file /dev/stdout".
+std::optional<std::string> closedStandardOutputTaken(const BatchOptions& options)
+{
+    if (!wasClosedAtStart(STDOUT_FILENO))
+        return std::nullopt;
+    if (options.table)
+        return translate("the table");
+    if (options.summaryFile == "-")
+        return translate("the summary");
+    if (options.drawsFile == "-")
+        return translate("the draws");
+    const std::pair<const char*, const std::string*> files[] = {
+        {KORVANE_NOOP_TRANSLATE("the report file"), &options.reportFile},
+        {KORVANE_NOOP_TRANSLATE("the mu picture"), &options.muPicture},
+        {KORVANE_NOOP_TRANSLATE("the sgm picture"), &options.sgmPicture},
+        {KORVANE_NOOP_TRANSLATE("the summary file"), &options.summaryFile},
+        {KORVANE_NOOP_TRANSLATE("the draws file"), &options.drawsFile}};
+    for (const auto& [role, path] : files) {
+        if (path->empty())
+            continue;
+        try {
+            const HeldTarget* target = heldTarget(*path);
+            if (target && target->target.kind == OutputTarget::Kind::descriptor &&
+                target->target.descriptor == STDOUT_FILENO)
+                return std::string(translate(role)) + " " + safeText(*path);
+        } catch (const OutputFileError&) {
+            // Said when the file is opened.
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -106,13 +194,29 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         return 1;
     }
 
-    // No output may write over the data or over another output, however it is spelt.
+    // Each output's folder and name are found once, here, and its file is written there
+    // whatever becomes of the path during the run.
+    const HeldOutputs held(heldPaths(options));
+    // With a file on standard output, that stream holds the file alone.
+    const bool messagesOnErr = standardOutputTaken(options) || options.table;
+    if (const auto closed = closedStandardOutputTaken(options)) {
+        err << program << fillMessage(translate("standard output is closed, so %1 cannot go there; nothing was written"),
+                                      {*closed})
+            << '\n';
+        return 1;
+    }
+
+    // No output may write over the data or over another output, however it is spelt; what
+    // goes to standard output (the table, the "was saved." lines) counts as one.
     const NamedPath inputs[] = {{KORVANE_NOOP_TRANSLATE("the data file"), dataFile}};
-    const NamedPath outputs[] = {{KORVANE_NOOP_TRANSLATE("the report file"), options.reportFile},
-                                 {KORVANE_NOOP_TRANSLATE("the mu picture"), options.muPicture},
-                                 {KORVANE_NOOP_TRANSLATE("the sgm picture"), options.sgmPicture},
-                                 outputFile(KORVANE_NOOP_TRANSLATE("the summary file"), options.summaryFile),
-                                 outputFile(KORVANE_NOOP_TRANSLATE("the draws file"), options.drawsFile)};
+    const bool standardOutputWritten = options.table || !messagesOnErr;
+    const NamedPath outputs[] = {
+        standardOutputWritten ? NamedPath{KORVANE_NOOP_TRANSLATE("standard output"), "-", STDOUT_FILENO} : NamedPath{},
+        {KORVANE_NOOP_TRANSLATE("the report file"), options.reportFile},
+        {KORVANE_NOOP_TRANSLATE("the mu picture"), options.muPicture},
+        {KORVANE_NOOP_TRANSLATE("the sgm picture"), options.sgmPicture},
+        outputFile(KORVANE_NOOP_TRANSLATE("the summary file"), options.summaryFile),
+        outputFile(KORVANE_NOOP_TRANSLATE("the draws file"), options.drawsFile)};
     if (const auto clash = findOutputClash(inputs, outputs)) {
         err << program << fillMessage(translate("%1; nothing was written"), {*clash}) << '\n';
         return 1;
@@ -120,8 +224,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
 
     std::optional<ReportWriter> report;
     warnOfUnansweredQuestions(options, err);
-    // With a file on standard output, that stream holds the file alone.
-    std::ostream& messages = standardOutputTaken(options) || options.table ? err : out;
+    std::ostream& messages = messagesOnErr ? err : out;
     // Only the summary, its table and the draws use the further chains.
     const bool summaryOutputs =
         !options.summaryFile.empty() || !options.drawsFile.empty() || options.table;
@@ -147,17 +250,29 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     int status = 0;
     bool analysed = false;
     bool reportTold = false; // the report's fate was said with a failure
+    // Every output gets its "was saved." line or a message; on running out of memory, those
+    // not yet told of are said to be left as they were.
+    Untold untold(options);
+    // Freed when memory runs out, so that the messages can still be made.
+    auto reserve = std::make_unique_for_overwrite<char[]>(reserveSize);
+    const auto outOfMemory = [&](const std::string& failure) {
+        reserve.reset();
+        err << program << failure << '\n';
+        untold.leftAsTheyWere(err);
+    };
     try {
         report.emplace(options.reportFile);
         try {
             analysis = runAnalysis(dataPath, observations, *report, progress, maxTuningStages,
-                                   startExtraChains);
+                                   startExtraChains, false);
         } catch (const TuningNotConverged& e) {
             report->close();
             err << program
                 << fillMessage(translate("%1: %2; the report %3 holds the tuning stages that were run"),
                                {safeText(dataFile), e.what(), safeText(options.reportFile)})
                 << '\n';
+            untold.told(options.reportFile);
+            untold.leftAsTheyWere(err); // no analysis, so no pictures and no summary
             return 1;
         }
         analysed = true;
@@ -169,6 +284,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                                            extraChains);
             });
 
+        GraphBeside* const beside[] = {&muGraph, &sgmGraph};
         const std::array<GraphOutcome, 2> outcomes{muGraph.finish(graphs[0].store),
                                                    sgmGraph.finish(graphs[1].store)};
         for (std::size_t g = 0; g < graphs.size(); ++g) {
@@ -178,19 +294,30 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
                 err << program
                     << fillMessage(translate("no graph of %1: %2"), {graph.kind.parameter, outcome.refusal})
                     << '\n';
+                untold.told(graph.picturePath); // no graph, so no picture
                 status = 1;
                 continue;
             }
             report::writeGraphBlock(*report, graph.kind.parameter, outcome.plot->kernelWidth,
                                     outcome.plot->mode);
             drawings[g] = {outcome.plot->kernelWidth, outcome.plot->mode};
-            if (graph.picturePath.empty())
+        }
+        // The report replaces the old one only with its graph blocks, and the pictures
+        // follow it.
+        report->publish();
+        for (std::size_t g = 0; g < graphs.size(); ++g)
+            if (outcomes[g].plot)
+                beside[g]->startSaving(*outcomes[g].plot);
+        for (std::size_t g = 0; g < graphs.size(); ++g) {
+            if (!outcomes[g].plot || graphs[g].picturePath.empty())
                 continue;
-            if (outcome.saveFailure.empty()) {
-                if (!tellSaved(messages, err, graph.picturePath))
+            const std::string failure = beside[g]->pictureSaved();
+            untold.told(graphs[g].picturePath);
+            if (failure.empty()) {
+                if (!tellSaved(messages, err, graphs[g].picturePath))
                     status = 1;
             } else {
-                err << program << outcome.saveFailure << '\n';
+                err << program << failure << '\n';
                 status = 1;
             }
         }
@@ -205,12 +332,23 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << withWhatIsLeft(e.what(), report, options.reportFile) << '\n';
         return 1;
     } catch (const std::bad_alloc&) {
-        err << program
-            << withWhatIsLeft(fillMessage(translate("not enough memory to run the analysis of %1"), {safeText(dataFile)}),
-                              report, options.reportFile)
-            << '\n';
+        reserve.reset();
+        if (report && report->isPublished() && !report->isInPlace()) {
+            // Complete, graph blocks and all: only closing it was left.
+            untold.told(options.reportFile);
+            err << program
+                << fillMessage(translate("not enough memory to finish the run of %1"), {safeText(dataFile)}) << '\n';
+            tellSaved(messages, err, options.reportFile);
+            untold.leftAsTheyWere(err);
+            return 1;
+        }
+        untold.told(options.reportFile);
+        outOfMemory(withWhatIsLeft(
+            fillMessage(translate("not enough memory to run the analysis of %1"), {safeText(dataFile)}), report,
+            options.reportFile));
         return 1;
     }
+    untold.told(options.reportFile);
     if (!reportTold && !tellSaved(messages, err, options.reportFile))
         status = 1;
 
@@ -219,16 +357,22 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         try {
             draws = summaryDraws.get();
         } catch (const std::bad_alloc&) {
-            err << program << translate("not enough memory to make the summary and the draws") << '\n';
+            outOfMemory(translate("not enough memory to make the summary and the draws"));
             return 1;
         } catch (const std::exception& e) {
             err << program << fillMessage(translate("the summary and the draws could not be made: %1"), {e.what()})
                 << '\n';
+            untold.leftAsTheyWere(err);
             return 1;
         }
-        const FinishedRun run{dataPath, observations, analysis, draws, drawings[0], drawings[1], misread};
-        if (!writeSummaryOutputs(options, run, out, messages, err))
-            status = 1;
+        try {
+            const FinishedRun run{dataPath, observations, analysis, draws, drawings[0], drawings[1], misread};
+            if (!writeSummaryOutputs(options, run, out, messages, err))
+                status = 1;
+        } catch (const std::bad_alloc&) {
+            outOfMemory(translate("not enough memory to write the summary and the draws"));
+            return 1;
+        }
     }
     return status;
 }

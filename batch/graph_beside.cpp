@@ -28,6 +28,17 @@ GraphOutcome GraphBeside::finish(std::span<const double> sortedStore)
     return draw(sortedStore);
 }
 
+void GraphBeside::startSaving(const GraphPlot& plot)
+{
+    if (!picturePath_.empty())
+        saving_ = startBeside([this, plot] { return savePicture(plot); });
+}
+
+std::string GraphBeside::pictureSaved()
+{
+    return saving_.valid() ? saving_.get() : std::string();
+}
+
 GraphOutcome GraphBeside::draw(std::span<const double> sorted) const
 {
     GraphOutcome outcome;
@@ -35,18 +46,20 @@ GraphOutcome GraphBeside::draw(std::span<const double> sorted) const
         outcome.plot = computeGraph(sorted, defaultKernelWidthText(sorted), RegionalSymbols::user());
     } catch (const DrawingRefused& e) {
         outcome.refusal = e.what();
-        return outcome;
-    }
-    if (picturePath_.empty())
-        return outcome;
-    try {
-        save_(kind_, *outcome.plot, picturePath_, width_, height_);
-    } catch (const std::bad_alloc&) {
-        outcome.saveFailure = fillMessage(translate("not enough memory to write the picture %1"), {safeText(picturePath_)});
-    } catch (const std::exception& e) {
-        outcome.saveFailure = e.what();
     }
     return outcome;
+}
+
+std::string GraphBeside::savePicture(const GraphPlot& plot) const
+{
+    try {
+        save_(kind_, plot, picturePath_, width_, height_);
+    } catch (const std::bad_alloc&) {
+        return fillMessage(translate("not enough memory to write the picture %1"), {safeText(picturePath_)});
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
 }
 
 } // namespace Korvane::batch

@@ -62,7 +62,7 @@ void SummaryOutputFile::close()
         throw std::runtime_error(fillMessage(
             what_ == "summary" ? translate("the summary file %1 was saved, but the system then reported: %2")
                                : translate("the draws file %1 was saved, but the system then reported: %2"),
-            {path_, e.what()}));
+            {safeText(path_), e.what()}));
     } catch (const OutputFileError& e) {
         fail("write", e.what());
     }

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <ostream>
+#include <string_view>
 
 namespace Korvane::batch {
 
@@ -71,12 +73,26 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
     const auto save = [&](const std::string& path, const char* what, const auto& write) {
         if (path.empty())
             return;
+        bool closed = false;
         try {
             SummaryOutputFile file(path, what, standardOutput);
             write(file);
             file.close();
+            closed = true;
             if (path != "-" && !tellSaved(messages, err, path))
                 ok = false;
+        } catch (const std::bad_alloc&) {
+            // A file not closed was removed, and the one at its path kept.
+            const bool summary = std::string_view(what) == "summary";
+            err << "korvane-batch: "
+                << (closed ? fillMessage(summary ? translate("not enough memory to say that the summary file %1 was saved")
+                                                 : translate("not enough memory to say that the draws file %1 was saved"),
+                                         {safeText(path)})
+                           : fillMessage(summary ? translate("not enough memory to write the summary file %1; it was left as it was")
+                                                 : translate("not enough memory to write the draws file %1; it was left as it was"),
+                                         {safeText(path)}))
+                << '\n';
+            ok = false;
         } catch (const std::exception& e) {
             err << "korvane-batch: " << e.what() << '\n';
             ok = false;
@@ -90,6 +106,13 @@ bool writeSummaryOutputs(const BatchOptions& options, const FinishedRun& run,
             summary = summariseRun({run.dataPath, run.observations, run.analysis, chains, run.mu,
                                     run.sgm, run.firstMisread},
                                    run.draws.summary);
+        } catch (const std::bad_alloc&) {
+            err << "korvane-batch: " << translate("not enough memory to make the summary") << '\n';
+            if (!options.summaryFile.empty() && options.summaryFile != "-")
+                err << "korvane-batch: "
+                    << fillMessage(translate("the summary file %1 was left as it was"), {safeText(options.summaryFile)})
+                    << '\n';
+            ok = false;
         } catch (const std::exception& e) {
             err << "korvane-batch: "
                 << fillMessage(translate("the summary could not be made: %1"), {e.what()}) << '\n';

@@ -17,26 +17,38 @@ bool continuation(unsigned char b) noexcept
     return (b & 0xC0) == 0x80;
 }
 
-// The character of a two- or three-byte UTF-8 sequence at `i` and its length; 0 when there
-// is none. The characters escaped all have two or three bytes.
+// The character of a well-formed UTF-8 sequence of two to four bytes at `i` and its
+// length; 0 when there is none (a cut sequence, an overlong form, a surrogate).
 std::size_t decode(std::string_view text, std::size_t i, char32_t& c) noexcept
 {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < text.size() &&
-        continuation(static_cast<unsigned char>(text[i + 1]))) {
-        c = static_cast<char32_t>(((b0 & 0x1F) << 6) | (text[i + 1] & 0x3F));
-        return 2;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char b0 = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80; // the range of the second byte, narrower after some leads
+    unsigned char high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        low = b0 == 0xE0 ? 0xA0 : 0x80;
+        high = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        low = b0 == 0xF0 ? 0x90 : 0x80;
+        high = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
     }
-    // E0 80 to E0 9F begin overlong forms, which are no characters.
-    if ((b0 & 0xF0) == 0xE0 && i + 2 < text.size() &&
-        continuation(static_cast<unsigned char>(text[i + 1])) &&
-        continuation(static_cast<unsigned char>(text[i + 2])) &&
-        (b0 != 0xE0 || static_cast<unsigned char>(text[i + 1]) >= 0xA0)) {
-        c = static_cast<char32_t>(((b0 & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) |
-                                  (text[i + 2] & 0x3F));
-        return 3;
+    if (i + length > text.size() || byte(1) < low || byte(1) > high)
+        return 0;
+    char32_t value = b0 & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        if (!continuation(byte(k)))
+            return 0;
+        value = (value << 6) | (byte(k) & 0x3F);
     }
-    return 0;
+    c = value;
+    return length;
 }
 
 void appendControl(std::string& out, unsigned char c)
@@ -71,6 +83,13 @@ void appendSafeText(std::string& out, std::string_view text)
         }
         char32_t c = 0;
         const std::size_t length = b < 0x80 ? 0 : decode(text, i, c);
+        // A byte of 0x80 to 0x9F outside a character is a C1 control on an 8-bit
+        // terminal (0x9B starts a command there).
+        if (length == 0 && b >= 0x80 && b <= 0x9F) {
+            appendControl(out, b);
+            ++i;
+            continue;
+        }
         if (length > 0 && unsafe(c)) {
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4)

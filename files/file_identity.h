@@ -22,7 +22,12 @@ struct NamedPath {
 // not by how they are spelt: the device and inode of a file that exists, else its folder's
 // device and inode (one folder by any path or mount) plus its name (a link that points
 // nowhere counts as the file it points to). Two new names that the folder's file system
-// takes for one (R.TXT and r.txt where case does not count) are one file. Outputs may share
+// takes for one (R.TXT and r.txt where case does not count, "s.json." and "s.json" where
+// the end's dots are dropped) are one file. One folder seen through two mounts with two
+// device numbers (an overlay, a FUSE mirror) is found by a hidden file made in the
+// output's folder, for names that could be one. An output held by HeldOutputs is judged
+// where it will be written, and a regular file open on a descriptor also by the path it
+// was opened by. Outputs may share
 // a character device (/dev/null, a terminal): it is written in place and nothing in it is
 // lost.
 std::optional<std::string> findOutputClash(std::span<const NamedPath> inputs,

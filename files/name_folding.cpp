@@ -1,11 +1,11 @@
 #include "files/name_folding.h"
 
-#include "files/random_text.h"
-#include "files/unfinished_file.h"
+#include "files/probe_file.h"
 
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -39,9 +39,37 @@ std::u16string folded(const std::string& name)
     return out;
 }
 
-std::string probeSuffix()
+// The name less the dots and spaces at its end, which vfat and SMB drop.
+std::string withoutTrailingDotsAndSpaces(const std::string& name)
 {
-    return ".probe-" + randomText(8, "0123456789");
+    const auto last = name.find_last_not_of(". ");
+    return last == std::string::npos ? std::string() : name.substr(0, last + 1);
+}
+
+bool sameEntry(int folder, const std::string& a, const std::string& b)
+{
+    struct stat x {};
+    struct stat y {};
+    return ::fstatat(folder, a.c_str(), &x, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(folder, b.c_str(), &y, AT_SYMLINK_NOFOLLOW) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// A name too long for a probe beside it is asked about by itself: the file `a` is made for
+// a moment (or looked at, when it is there), and `b` looked for.
+bool takesForOneByOwnName(int folder, const std::string& a, const std::string& b)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        struct stat there {};
+        if (::fstatat(folder, a.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+            return sameEntry(folder, a, b);
+        const ProbeFile probe(folder, a);
+        if (probe.made())
+            return sameEntry(folder, a, b);
+        if (probe.error() != EEXIST)
+            return true;
+    }
+    return true;
 }
 
 class Folder {
@@ -67,47 +95,35 @@ private:
 
 bool mayFoldToOne(const std::string& a, const std::string& b)
 {
-    return folded(a) == folded(b);
+    return folded(withoutTrailingDotsAndSpaces(a)) == folded(withoutTrailingDotsAndSpaces(b));
 }
 
 bool folderTakesForOne(const std::string& folder, const std::string& a, const std::string& b)
 {
     const Folder dir(folder);
-    if (dir.fd() < 0)
-        return true;
-    const long limit = ::fpathconf(dir.fd(), _PC_NAME_MAX);
+    return dir.fd() < 0 || folderTakesForOneAt(dir.fd(), a, b);
+}
+
+bool folderTakesForOneAt(int folder, const std::string& a, const std::string& b)
+{
+    const long limit = ::fpathconf(folder, _PC_NAME_MAX);
     const std::size_t maxLength = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const std::string suffix = probeSuffix();
-        const std::string probeA = "." + a + suffix;
-        const std::string probeB = "." + b + suffix;
-        if (std::max(probeA.size(), probeB.size()) > maxLength)
-            return true;
-        const int slot = unfinished::begin(dir.fd(), probeA.c_str());
-        if (slot < 0 && unfinished::stopping())
-            unfinished::awaitTheEnd();
-        const int fd = ::openat(dir.fd(), probeA.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            const int error = errno;
-            unfinished::end(slot);
-            if (error == EEXIST)
+        // Before the names, so that their ends (trailing dots, say) stay ends.
+        const std::string prefix = ".probe-" + probeDigits() + "-";
+        if (prefix.size() + std::max(a.size(), b.size()) > maxLength)
+            return takesForOneByOwnName(folder, a, b);
+        const ProbeFile probe(folder, prefix + a);
+        if (!probe.made()) {
+            if (probe.error() == EEXIST)
                 continue;
             return true;
         }
-        if (!unfinished::created(slot)) {
-            if (slot < 0)
-                ::unlinkat(dir.fd(), probeA.c_str(), 0);
-            unfinished::awaitTheEnd();
-        }
         struct stat made {};
         struct stat found {};
-        const bool one = ::fstat(fd, &made) == 0 &&
-                         ::fstatat(dir.fd(), probeB.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         made.st_dev == found.st_dev && made.st_ino == found.st_ino;
-        ::close(fd);
-        ::unlinkat(dir.fd(), probeA.c_str(), 0);
-        unfinished::end(slot);
-        return one;
+        return ::fstat(probe.descriptor(), &made) == 0 &&
+               ::fstatat(folder, (prefix + b).c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+               made.st_dev == found.st_dev && made.st_ino == found.st_ino;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "files/output_file.h"
 
 #include "common/message_text.h"
+#include "files/held_output.h"
 #include "files/output_file_error.h"
 #include "files/path_parts.h"
 #include "files/random_text.h"
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,31 +61,66 @@ bool noNewFileAllowed(int error) noexcept
     return error == EACCES || error == EPERM;
 }
 
+// A file system out of inodes takes no new file, but an existing one may be written over
+// with the blocks that are left.
+bool noInodeLeft(int folder, int error) noexcept
+{
+    struct statvfs space {};
+    return error == ENOSPC && ::fstatvfs(folder, &space) == 0 && space.f_files > 0 && space.f_favail == 0;
+}
+
+// A folder with the sticky bit (/tmp) lets only the owners of the file or the folder
+// rename over a file, though others may write it.
+bool renameRefused(int folder, const struct stat& file) noexcept
+{
+    struct stat status {};
+    const uid_t user = ::geteuid();
+    return user != 0 && ::fstat(folder, &status) == 0 && (status.st_mode & S_ISVTX) != 0 &&
+           file.st_uid != user && status.st_uid != user;
+}
+
 } // namespace
 
-OutputFile::OutputFile(const std::string& path) : target_(findOutputTarget(path))
+std::function<void(const std::string&)> OutputFile::beforePublishing;
+
+OutputFile::OutputFile(const std::string& path)
 {
+    const HeldTarget* held = heldTarget(path);
+    target_ = held ? held->target : findOutputTarget(path);
     switch (target_.kind) {
     case OutputTarget::Kind::special:
-        fd_ = openInPlace(target_);
+        fd_ = held && held->folder >= 0 ? openInPlaceAt(held->folder, held->name, target_)
+                                        : openInPlace(target_);
         return;
     case OutputTarget::Kind::descriptor:
         fd_ = duplicateForWriting(target_);
         return;
     case OutputTarget::Kind::regular:
-        // Renaming would replace a file that its permissions protect from writing.
-        if (::access(target_.path.c_str(), W_OK) != 0)
+        // Renaming would replace a file that its permissions protect from writing (a held
+        // target was asked when it was held).
+        if (!held && ::access(target_.path.c_str(), W_OK) != 0)
             throw OutputFileError(std::strerror(errno));
         break;
     case OutputTarget::Kind::absent:
         break;
     }
-    name_ = baseOf(target_.path);
-    openFolder();
+    if (held) {
+        // Used, not copied: a run short of descriptors spends none more on it.
+        name_ = held->name;
+        folder_ = held->folder;
+        ownsFolder_ = false;
+    } else {
+        name_ = baseOf(target_.path);
+        openFolder();
+    }
     // Said now rather than when the complete file is to be renamed.
     if (name_.size() > nameLimit(folder_)) {
         discard();
         throw OutputFileError(std::strerror(ENAMETOOLONG));
+    }
+    if (target_.kind == OutputTarget::Kind::regular && renameRefused(folder_, target_.status)) {
+        keepInMemory();
+        return;
     }
     const int error = createTemporary();
     if (error == 0) {
@@ -91,7 +128,7 @@ OutputFile::OutputFile(const std::string& path) : target_(findOutputTarget(path)
             copyPermissions();
         return;
     }
-    if (target_.kind == OutputTarget::Kind::regular && noNewFileAllowed(error)) {
+    if (target_.kind == OutputTarget::Kind::regular && (noNewFileAllowed(error) || noInodeLeft(folder_, error))) {
         keepInMemory();
         return;
     }
@@ -225,11 +262,14 @@ void OutputFile::copyPermissions()
 // The bytes wait in memory, and the file stays as it is until publish().
 void OutputFile::keepInMemory()
 {
-    overwritten_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // Never through a link put at the name since the file was found.
+    overwritten_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     struct stat status {};
     if (overwritten_ < 0 || ::fstat(overwritten_, &status) != 0) {
         const int error = errno;
         discard();
+        if (error == ELOOP)
+            throw OutputFileError(translate("it was replaced by another file after it was checked"));
         throw OutputFileError(std::strerror(error));
     }
     if (status.st_dev != target_.status.st_dev || status.st_ino != target_.status.st_ino) {
@@ -272,6 +312,10 @@ void OutputFile::publish()
         throw OutputFileError(std::strerror(errno));
     if (nameless_)
         linkHidden();
+    if (beforePublishing)
+        beforePublishing(name_);
+    // Into the folder and under the name found first: a link put at the name meanwhile is
+    // replaced itself, as rename never follows one.
     if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
         if (unfinished::stopping())
             unfinished::awaitTheEnd(); // the handler removed the file first
@@ -358,7 +402,8 @@ void OutputFile::discard() noexcept
         slot_ = -1;
     }
     if (folder_ >= 0) {
-        ::close(folder_);
+        if (ownsFolder_)
+            ::close(folder_);
         folder_ = -1;
     }
 }

@@ -16,12 +16,18 @@ namespace Korvane {
 // leaves nothing; elsewhere it has the hidden name from the start. The
 // temporary file is made, renamed and removed through a descriptor of the folder, so a
 // folder renamed meanwhile keeps nothing behind. The new file keeps the permission bits of
-// the file it replaces; a new one gets 0666 less the umask. An existing file whose folder
-// takes no new file but which may be written is kept in memory instead and written over
-// the file by publish(). A device or a FIFO is written in place and never replaced, and a
+// the file it replaces; a new one gets 0666 less the umask. An existing file that may be
+// written but not replaced (its folder takes no new file, its file system has no inode
+// left, or a sticky folder lets only the file's owner replace it) is kept in memory
+// instead and written over the file by publish(). A device or a FIFO is written in place and never replaced, and a
 // path that reaches an open descriptor of this process (/dev/stdout) is written through it.
+// A path held by HeldOutputs is written where it was found then, whatever has become of it.
 class OutputFile {
 public:
+    // For tests: called by publish() with the target's name in its folder just before a
+    // complete file is renamed there, the moment a planted link would do harm.
+    static std::function<void(const std::string&)> beforePublishing;
+
     // Throws OutputFileError with the reason.
     explicit OutputFile(const std::string& path);
     // Closes; removes the temporary file when it was not published.
@@ -64,6 +70,7 @@ private:
 
     OutputTarget target_;
     int folder_ = -1;       // the target's folder, while a file is made or renamed there
+    bool ownsFolder_ = true; // false for a held folder, which HeldOutputs closes
     std::string name_;      // the target's name in its folder
     std::string temporary_; // in the folder; empty when nameless, written in place or published
     bool nameless_ = false; // the temporary file has no name yet

@@ -73,10 +73,10 @@ int duplicateForWriting(const OutputTarget& target)
     return fd;
 }
 
-int openInPlace(const OutputTarget& target)
+namespace {
+
+int inPlaceOpened(int fd, const OutputTarget& target)
 {
-    // Without O_NONBLOCK a FIFO without a reader would block this open until one comes.
-    const int fd = ::open(target.path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENXIO && S_ISFIFO(target.status.st_mode))
             throw OutputFileError(translate("it is a FIFO that no program is reading from"));
@@ -89,6 +89,29 @@ int openInPlace(const OutputTarget& target)
         throw OutputFileError(std::strerror(error));
     }
     return fd;
+}
+
+} // namespace
+
+int openInPlace(const OutputTarget& target)
+{
+    // Without O_NONBLOCK a FIFO without a reader would block this open until one comes.
+    return inPlaceOpened(::open(target.path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK),
+                         target);
+}
+
+int openInPlaceAt(int folder, const std::string& name, const OutputTarget& target)
+{
+    // No O_TRUNC, which would act before the check: a device or FIFO has nothing to cut.
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP)
+        throw OutputFileError(translate("it was replaced by another file after it was checked"));
+    struct stat now {};
+    if (fd >= 0 && (::fstat(fd, &now) != 0 || !sameFile(now, target.status))) {
+        ::close(fd);
+        throw OutputFileError(translate("it was replaced by another file after it was checked"));
+    }
+    return inPlaceOpened(fd, target);
 }
 
 } // namespace Korvane

@@ -34,4 +34,9 @@ int duplicateForWriting(const OutputTarget& target);
 // OutputFileError.
 int openInPlace(const OutputTarget& target);
 
+// Opens the device or FIFO found at `name` in the folder open on `folder`, checking that it
+// is still the file `target` found there: a link or another file put at the name since is
+// refused, never opened. Returns the descriptor; throws OutputFileError.
+int openInPlaceAt(int folder, const std::string& name, const OutputTarget& target);
+
 } // namespace Korvane

@@ -8,4 +8,8 @@ namespace Korvane {
 // before any file is opened.
 void openClosedStandardDescriptors() noexcept;
 
+// Whether the standard descriptor `fd` was closed when openClosedStandardDescriptors() ran:
+// what goes there now reaches no one.
+bool wasClosedAtStart(int fd) noexcept;
+
 } // namespace Korvane

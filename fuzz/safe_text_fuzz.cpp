@@ -1,7 +1,10 @@
-// Arbitrary bytes as a file name or data line shown in a message or a report line: the
-// safe text holds no control character, no bidirectional control and no line separator,
-// and a text with none of them is shown unchanged.
+// Arbitrary bytes as a file name or data line shown in a message, a report line or the
+// header of the summary's table: the safe text holds no control character, no
+// bidirectional control, no line separator and no raw C1 byte, and a text with none of
+// them is shown unchanged.
 #include "common/safe_text.h"
+#include "summary/summary_json.h"
+#include "summary/summary_table.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +21,55 @@ namespace {
     std::abort();
 }
 
+// The length of the well-formed UTF-8 character at `i`, 0 for none: checked against the
+// table of well-formed byte sequences, each byte's range by itself.
+std::size_t characterLength(std::string_view text, std::size_t i)
+{
+    struct Form {
+        unsigned char low[4];
+        unsigned char high[4];
+        std::size_t length;
+    };
+    static constexpr Form forms[] = {
+        {{0xC2, 0x80}, {0xDF, 0xBF}, 2},
+        {{0xE0, 0xA0, 0x80}, {0xE0, 0xBF, 0xBF}, 3},
+        {{0xE1, 0x80, 0x80}, {0xEC, 0xBF, 0xBF}, 3},
+        {{0xED, 0x80, 0x80}, {0xED, 0x9F, 0xBF}, 3},
+        {{0xEE, 0x80, 0x80}, {0xEF, 0xBF, 0xBF}, 3},
+        {{0xF0, 0x90, 0x80, 0x80}, {0xF0, 0xBF, 0xBF, 0xBF}, 4},
+        {{0xF1, 0x80, 0x80, 0x80}, {0xF3, 0xBF, 0xBF, 0xBF}, 4},
+        {{0xF4, 0x80, 0x80, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF}, 4},
+    };
+    for (const Form& form : forms) {
+        if (i + form.length > text.size())
+            continue;
+        bool fits = true;
+        for (std::size_t k = 0; k < form.length && fits; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            fits = b >= form.low[k] && b <= form.high[k];
+        }
+        if (fits)
+            return form.length;
+    }
+    return 0;
+}
+
+bool holdsRawC1(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = characterLength(text, i);
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (length == 0 && b >= 0x80 && b <= 0x9F)
+            return true;
+        i += length > 0 ? length : 1;
+    }
+    return false;
+}
+
 bool holdsUnsafe(std::string_view text)
 {
+    if (holdsRawC1(text))
+        return true;
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return true;
@@ -49,5 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("a text with nothing to escape was changed");
     if (shown.size() < text.size())
         fail("the safe text lost bytes");
+    // The table's first line names the data file, and only that line may carry it.
+    Korvane::RunSummary summary;
+    summary.dataPath = std::string(text);
+    const std::string table = Korvane::summaryTable(summary);
+    if (table.substr(0, table.find('\n')) != shown)
+        fail("the table's header is not the safe text of the path");
     return 0;
 }

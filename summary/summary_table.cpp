@@ -1,5 +1,7 @@
 #include "summary/summary_table.h"
 
+#include "common/safe_text.h"
+
 #include "analysis/number_format.h"
 #include "summary/table_numbers.h"
 
@@ -174,7 +176,9 @@ bool disagrees(const RunSummary& s, std::string_view prefix)
 std::string summaryTable(const RunSummary& s)
 {
     const QuestionBlocks& a = s.answers;
-    std::string out = s.dataPath + "\n" + "n = " + std::to_string(s.n) + ", " +
+    // The path may hold any byte: one that moved the terminal or ended the line would forge
+    // the table.
+    std::string out = safeText(s.dataPath) + "\n" + "n = " + std::to_string(s.n) + ", " +
                       std::to_string(s.chains) + (s.chains == 1 ? " main run" : " main runs") +
                       " of " + std::to_string(s.iterations) + " draws\n\n";
 

@@ -166,9 +166,24 @@ TEST(ParseNumber, UsesTheGivenRegionalSymbols)
         {"\u221E", ok, inf},
         {"-\u221E", ok, -inf},
         {"NaN", malformed, 0},
+        {"1\u00A0234,5", ok, 1234.5}, // the no-break space people type for it
+        {"1 234,5", malformed, 0},     // but not a plain space
     };
     for (const auto& c : frenchCases)
         expectParses(c, french);
+
+    const RegionalSymbols swiss{".", "\u2019", "NaN", "Infinity", "-Infinity"};
+    const Case swissCases[] = {
+        {"5\u2019126", ok, 5126.0},
+        {"5'126.5", ok, 5126.5}, // the apostrophe typed for U+2019
+        {"-1'234'567", ok, -1234567.0},
+        {"5\u2018126", malformed, 0},
+    };
+    for (const auto& c : swissCases)
+        expectParses(c, swiss);
+    // Elsewhere an apostrophe is no separator.
+    expectParses({"1'234", malformed, 0}, european);
+    expectParses({"1'234", malformed, 0}, RegionalSymbols::invariant());
 }
 
 // Group separators that do not part groups of three are most likely decimal separators of
@@ -181,6 +196,9 @@ TEST(ParseNumber, TellsGroupsOfThreeFromOddGrouping)
     };
     const RegionalSymbols european{",", ".", "NaN", "Infinity", "-Infinity"};
     const RegionalSymbols french{",", "\u202F", "NaN", "Infinity", "-Infinity"};
+    const RegionalSymbols swiss{".", "\u2019", "NaN", "Infinity", "-Infinity"};
+    const RegionalSymbols indian{".", ",", "NaN", "Infinity", "-Infinity", "\3\2", "\3\2"};
+    const RegionalSymbols hindi{".", ",", "NaN", "Infinity", "-Infinity", "\3", "\3\2"};
     const struct {
         const RegionalSymbols& symbols;
         std::vector<GroupingCase> cases;
@@ -195,7 +213,13 @@ TEST(ParseNumber, TellsGroupsOfThreeFromOddGrouping)
         {european,
          {{"1.234,5", false}, {"51,26", false}, {"-1.234.567", false},
           {"51.26", true}, {"1.5,0", true}, {"0.123", true}}},
-        {french, {{"1\u202F234,5", false}, {"12\u202F34", true}}},
+        {french, {{"1\u202F234,5", false}, {"12\u202F34", true}, {"1\u00A0234\u202F567", false}}},
+        {swiss, {{"5'126", false}, {"5\u2019126", false}, {"51'26", true}}},
+        // en_IN groups its numbers in lakhs and crores, hi_IN only its money.
+        {indian,
+         {{"1,00,000", false}, {"12,34,56,789", false}, {"99,999", false}, {"1,000", false},
+          {"1,000,000", true}, {"100,000", true}, {"1,00,00", true}, {"0,00,000", true}}},
+        {hindi, {{"1,00,000", false}, {"1,000,000", false}, {"1,0,000", true}}},
     };
     for (const auto& table : tables) {
         for (const GroupingCase& c : table.cases) {

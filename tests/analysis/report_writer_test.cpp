@@ -109,9 +109,8 @@ TEST(ReportWriter, FullDiskIsReportedByWriteLineOnceTheBufferIsFull)
 TEST(ReportWriter, KeepsItsSymbols)
 {
     const testing::TempDir dir;
-    RegionalSymbols german;
-    german.decimalSeparator = ",";
-    german.groupSeparator = ".";
+    // Braces rather than assignments: GCC 12 warns falsely (-Wrestrict) on the latter.
+    const RegionalSymbols german{",", ".", "NaN", "Infinity", "-Infinity"};
     ReportWriter out(dir.file("report.txt"), german);
     EXPECT_EQ(out.symbols().decimalSeparator, ",");
     EXPECT_EQ(out.path(), dir.file("report.txt"));

@@ -107,6 +107,9 @@ TEST(BatchCommandLine, RefusesWrongUsage)
         {{"--threads", "1", "a", "b"}, Action::run},
         {{"--summary", "-", "--draws", "-", "a", "b"}, Action::usageError},
         {{"--summary", "", "a", "b"}, Action::usageError},
+        {{"--chains", "", "a", "b"}, Action::usageError}, // empty values are no defaults
+        {{"--picture-size", "", "a", "b"}, Action::usageError},
+        {{"--picture-size=", "--chains=", "a", "b"}, Action::usageError},
         {{"--draws", "x", "--draws", "y", "a", "b"}, Action::usageError},
         {{"--bogus", "--version"}, Action::version},
         {{"--version", "a", "b", "c"}, Action::version},

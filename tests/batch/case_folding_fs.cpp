@@ -1,9 +1,11 @@
 // A FUSE file system for the tests that, like vfat or an ext4 casefold folder, takes names
-// that differ only in case for one: every name is kept in lower case in a backing folder.
+// that differ only in case for one, and like vfat drops the dots and spaces at a name's
+// end: every name is kept so in a backing folder, which it mirrors under another device.
 // Usage: case_folding_fs BACKING_FOLDER MOUNT_POINT (runs in the foreground until unmounted).
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -26,7 +28,20 @@ std::string folded(const char* path)
         return ".";
     for (char& c : name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
+    // Each component loses its trailing dots and spaces, but "." and ".." stay.
+    std::string out;
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::size_t slash = std::min(name.find('/', at), name.size());
+        std::string part = name.substr(at, slash - at);
+        if (part != "." && part != "..")
+            while (!part.empty() && (part.back() == '.' || part.back() == ' '))
+                part.pop_back();
+        out += part;
+        if (slash < name.size())
+            out += '/';
+        at = slash + 1;
+    }
+    return out;
 }
 
 int result(int value)

@@ -23,7 +23,8 @@ std::vector<double> sortedDraws()
 }
 
 // Drawn on the scheduler or on the spot, the graph is the store's; its picture is saved
-// for a path alone, a failure to save it is told, and a refused graph saves nothing.
+// only when asked to after the drawing, for a path alone, a failure to save it is told, and
+// a refused graph saves nothing.
 TEST(GraphBeside, DrawsTheStoreAndSavesThePictureAskedFor)
 {
     const std::vector<double> store = sortedDraws();
@@ -61,8 +62,8 @@ TEST(GraphBeside, DrawsTheStoreAndSavesThePictureAskedFor)
         if (c.started)
             graph.start(c.store);
         const GraphOutcome outcome = graph.finish(c.store);
-        EXPECT_EQ(saves, c.saves);
-        EXPECT_EQ(outcome.saveFailure, c.saveFailure);
+        // Nothing is saved before the caller has published the report.
+        EXPECT_EQ(saves, 0);
         if (c.refused) {
             EXPECT_FALSE(outcome.plot);
             EXPECT_FALSE(outcome.refusal.empty());
@@ -71,6 +72,9 @@ TEST(GraphBeside, DrawsTheStoreAndSavesThePictureAskedFor)
         ASSERT_TRUE(outcome.plot);
         EXPECT_EQ(outcome.plot->density, want.density);
         EXPECT_EQ(outcome.plot->mode, want.mode);
+        graph.startSaving(*outcome.plot);
+        EXPECT_EQ(graph.pictureSaved(), c.saveFailure);
+        EXPECT_EQ(saves, c.saves);
     }
 }
 

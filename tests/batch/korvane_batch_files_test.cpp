@@ -181,9 +181,9 @@ Mount smallDisk(const fs::path& folder)
 
 TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs)
 {
-    enum class Needs { nothing, bindMount, noNewFile, preload, pictures };
+    enum class Needs { nothing, bindMount, noNewFile, stickyFolder, preload, pictures };
     // What a file that changes must hold afterwards.
-    enum class Holds { report, earlierThenReport, nothing, summary };
+    enum class Holds { report, earlierThenReport, nothing, summary, table };
     struct Case {
         const char* name;
         std::string command; // shell words run in the folder; B stands for the program
@@ -225,15 +225,36 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
         {"\"was saved.\" on a full standard output", "B d.txt r.txt > /dev/full", 1,
          "cannot write \"r.txt was saved.\" to standard output: No space left on device",
          {{"r.txt", Holds::report}}},
+        {"a file's name ending in a slash", "B d.txt r.txt/", 1,
+         "cannot create the report file r.txt/: Not a directory", {}},
         {"a name longer than the folder takes", "B d.txt " + std::string(256, 'n'), 1,
          "cannot create the report file " + std::string(256, 'n') + ": File name too long", {}},
         {"a folder that takes no new file", "B d.txt r.txt", 0, "r.txt was saved.",
          {{"r.txt", Holds::report}}, Needs::noNewFile},
         {"a folder that takes no new file, and a refused data file", "B all.txt r.txt", 1,
          "no separator line", {}, Needs::noNewFile},
+        {"another user's file that may be written, in a sticky folder", "B d.txt r.txt", 0,
+         "r.txt was saved.", {{"r.txt", Holds::report}}, Needs::stickyFolder},
         {"a folder's fsync failing after the rename", "B --summary s.json d.txt r.txt", 1,
          "the report file r.txt was saved, but the system then reported: Input/output error",
          {{"r.txt", Holds::report}, {"s.json", Holds::summary}}, Needs::preload},
+        // Standard output is an output: the table and the "was saved." lines go there.
+        {"--table on the data file", "B --table d2.txt r.txt 1<>d2.txt", 1,
+         "standard output - is the same file as the data file d2.txt" + refused, {}},
+        {"--table appended to the data file", "B --table d2.txt r.txt >>d2.txt", 1,
+         "standard output - is the same file as the data file d2.txt" + refused, {}},
+        {"--table appended to the report it replaces", "B --table d.txt r.txt >>r.txt", 1,
+         "the report file r.txt is the same file as standard output -" + refused, {}},
+        {"\"was saved.\" on the data file", "B d2.txt r.txt 1<>d2.txt", 1,
+         "standard output - is the same file as the data file d2.txt" + refused, {}},
+        {"--table on a file of its own", "B --table d.txt r.txt >table.txt", 0, "r.txt was saved.",
+         {{"table.txt", Holds::table}, {"r.txt", Holds::report}}},
+        {"--table on a closed standard output", "B --table d.txt r.txt >&-", 1,
+         "standard output is closed, so the table cannot go there" + refused, {}},
+        {"--summary - on a closed standard output", "B --summary - d.txt r.txt >&-", 1,
+         "standard output is closed, so the summary cannot go there" + refused, {}},
+        {"/dev/stdout on a closed standard output", "B d.txt /dev/stdout >&-", 1,
+         "standard output is closed, so the report file /dev/stdout cannot go there" + refused, {}},
         {"a picture through /dev/stdout", "B --mu-picture /dev/stdout d.txt r.txt > m.bmp", 0,
          "/dev/stdout was saved.", {{"r.txt", Holds::report}, {"m.bmp", Holds::nothing}},
          Needs::pictures},
@@ -273,6 +294,17 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
                 fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
             }
         }
+        if (c.needs == Needs::stickyFolder) {
+            // The folder and the report are root's; the run is another user's, who may write
+            // the report but not rename over it.
+            if (::geteuid() != 0) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": only root can run as another user\n";
+                continue;
+            }
+            fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+            fs::permissions(folder / "r.txt", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+            program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+        }
         auto before = snapshot(folder);
         std::string command = c.command;
         command.replace(command.find('B'), 1, program);
@@ -291,6 +323,9 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
             case Holds::nothing: EXPECT_EQ(bytes.empty(), name != "m.bmp") << name; break;
             case Holds::summary:
                 EXPECT_TRUE(bytes.starts_with("{") && bytes.ends_with("}\n")) << name << ": " << bytes.substr(0, 80);
+                break;
+            case Holds::table:
+                EXPECT_TRUE(bytes.starts_with(fs::canonical(folder / "d.txt").string() + "\nn = 48,")) << bytes;
                 break;
             }
             after.erase(name);
@@ -425,6 +460,7 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
     const fs::path folder = dir.path() / "f";
     fs::copy_file(exampleFile, folder / "d.txt");
     writeBytes((folder / "r.txt").string(), "an earlier report\r\n");
+    fs::create_directory(dir.path() / "elsewhere");
     struct Case {
         const char* name;
         std::string arguments;
@@ -440,7 +476,18 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
          "the sgm picture P.BMP is the same file as the mu picture p.bmp; nothing was written", true},
         {"the data in other letters", "D.TXT d.txt", 1,
          "the report file d.txt is the same file as the data file D.TXT; nothing was written"},
+        {"names that lose their dots", "--summary s.json --draws 's.json. .' d.txt r.txt", 1,
+         "the draws file s.json. . is the same file as the summary file s.json; nothing was written"},
         {"files of their own", "--summary s.json d.txt r.txt", 0, "s.json was saved."},
+        // The backing folder and the mount show one folder with two device numbers.
+        {"the data through the mirror", "../backing/d.txt d.txt", 1,
+         "the report file d.txt is the same file as the data file ../backing/d.txt; nothing was written"},
+        {"the report through the mirror", "d.txt ../backing/d.txt", 1,
+         "the report file ../backing/d.txt is the same file as the data file d.txt; nothing was written"},
+        {"two new files through the mirror", "--summary x.json --draws ../backing/x.json d.txt r.txt", 1,
+         "the draws file ../backing/x.json is the same file as the summary file x.json; nothing was written"},
+        {"one name in an ordinary folder elsewhere", "--summary ../elsewhere/d.txt d.txt r.txt", 0,
+         "../elsewhere/d.txt was saved."},
     };
     for (const Case& c : cases) {
 #ifndef KORVANE_TEST_PICTURES
@@ -456,13 +503,160 @@ TEST(KorvaneBatchFiles, NamesThatTheFileSystemTakesForOneAreOneFile)
         auto after = snapshot(folder);
         if (c.status == 0) {
             EXPECT_EQ(after["r.txt"], exampleReport(folder / "d.txt"));
-            EXPECT_TRUE(after.erase("s.json"));
+            if (c.arguments.find("s.json") != std::string::npos) {
+                EXPECT_TRUE(after.erase("s.json"));
+            }
             after.erase("r.txt");
             before.erase("r.txt");
         }
         EXPECT_EQ(after, before);
+        EXPECT_TRUE(hiddenFiles(dir.path() / "backing").empty());
     }
 #endif
+}
+
+// An overlay's merged folder and its upper folder show one file with two device numbers.
+// Mounted in a mount namespace of the run's own, which only root may make.
+TEST(KorvaneBatchFiles, AnOverlayShowsOneFolderUnderTwoDevices)
+{
+    TempDir dir;
+    for (const char* folder : {"lower", "lower/sub", "upper", "work", "merged"})
+        fs::create_directory(dir.path() / folder);
+    fs::copy_file(exampleFile, dir.path() / "upper" / "d.txt");
+    const std::string mount = "mount -t overlay overlay -o lowerdir=lower,upperdir=upper,workdir=work merged";
+    const auto inOverlay = [&](const std::string& arguments) {
+        return testing::runShell("cd " + quoted(dir.path().string()) + " && unshare -m sh -c " +
+                                 quoted(mount + " && exec " + testing::batchCommand() + " --quiet " + arguments) +
+                                 " 2>&1");
+    };
+    if (inOverlay("--version").status != 0)
+        GTEST_SKIP() << "no overlay can be mounted in a mount namespace here";
+    const std::string refused = "; nothing was written";
+    const struct {
+        const char* name;
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"the report in the merged folder", "upper/d.txt merged/d.txt",
+         "the report file merged/d.txt is the same file as the data file upper/d.txt" + refused},
+        {"the report in the upper folder", "merged/d.txt upper/d.txt",
+         "the report file upper/d.txt is the same file as the data file merged/d.txt" + refused},
+        {"two new files", "--summary merged/x.json --draws upper/x.json upper/d.txt r.txt",
+         "the draws file upper/x.json is the same file as the summary file merged/x.json" + refused},
+    };
+    const auto before = snapshot(dir.path() / "upper");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = inOverlay(c.arguments);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(snapshot(dir.path() / "upper"), before);
+        EXPECT_FALSE(fs::exists(dir.path() / "r.txt"));
+    }
+    // The same name in another folder of the overlay is another file.
+    const Outcome apart = inOverlay("upper/d.txt merged/sub/d.txt");
+    EXPECT_EQ(apart.status, 0) << apart.output;
+    EXPECT_EQ(readBytes((dir.path() / "upper" / "sub" / "d.txt").string()), exampleReport(dir.path() / "upper" / "d.txt"));
+    EXPECT_EQ(readBytes((dir.path() / "upper" / "d.txt").string()), readBytes(exampleFile));
+    EXPECT_TRUE(hiddenFiles(dir.path() / "upper").empty());
+    EXPECT_TRUE(hiddenFiles(dir.path() / "upper" / "sub").empty());
+}
+
+// A file system without a free inode takes no temporary file, but an existing report can
+// still be written over.
+TEST(KorvaneBatchFiles, AnExistingReportIsWrittenInPlaceWhereNoInodeIsLeft)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "full");
+    const Mount disk("tmpfs", dir.path() / "full", "tmpfs", 0, "size=1m,nr_inodes=8");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string report = dir.file("full/r.txt");
+    writeBytes(report, "an earlier report\r\n");
+    for (int i = 0; std::ofstream(dir.file("full/filler" + std::to_string(i))) && i < 100; ++i) {
+    }
+    fs::copy_file(exampleFile, dir.path() / "d.txt");
+    const Outcome run = testing::runBatch(quoted(dir.file("d.txt")) + " " + quoted(report));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, report + " was saved.\n");
+    EXPECT_EQ(readBytes(report), exampleReport(dir.path() / "d.txt"));
+    EXPECT_TRUE(hiddenFiles(dir.path() / "full").empty());
+}
+
+// Wherever memory runs out, every output is told of: its "was saved." line, or a message
+// that names it; a file is its old bytes or complete, and the report holds its graph
+// blocks whenever it was replaced.
+TEST(KorvaneBatchFiles, EveryOutputIsToldOfWhenMemoryRunsOut)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address space limit";
+#endif
+    struct Output {
+        std::string name;
+        std::string option;
+        bool (*complete)(const std::string&);
+    };
+    std::vector<Output> outputs = {
+        {"r.txt", "", [](const std::string& b) { return b.find("\r\nk_w(sgm) = ") != std::string::npos; }},
+        {"s.json", "--summary", [](const std::string& b) { return b.starts_with("{") && b.ends_with("}\n"); }},
+        {"x.csv", "--draws", [](const std::string& b) { return b.starts_with("chain,iteration,mu,sgm\n"); }},
+    };
+#ifdef KORVANE_TEST_PICTURES
+    outputs.push_back({"m.png", "--mu-picture", [](const std::string& b) { return b.starts_with("\x89PNG"); }});
+    outputs.push_back({"s.bmp", "--sgm-picture", [](const std::string& b) { return b.starts_with("BM"); }});
+#endif
+    std::string options;
+    for (const Output& o : outputs)
+        if (!o.option.empty())
+            options += o.option + " " + o.name + " ";
+    for (const int limit : {60'000, 110'000, 150'000, 200'000, 250'000, 400'000}) {
+        SCOPED_TRACE(limit);
+        TempDir dir;
+        fs::copy_file(exampleFile, dir.path() / "d.txt");
+        for (const Output& o : outputs)
+            writeBytes(dir.file(o.name), "old\n");
+        const Outcome run = testing::runShell("cd " + quoted(dir.path().string()) + " && ulimit -v " +
+                                              std::to_string(limit) + " && timeout 120 " + testing::batchCommand() +
+                                              " --quiet " + options + "d.txt r.txt 2>&1");
+        bool allSaved = true;
+        for (const Output& o : outputs) {
+            SCOPED_TRACE(o.name);
+            const bool saved = run.output.find("\n" + o.name + " was saved.\n") != std::string::npos ||
+                               run.output.starts_with(o.name + " was saved.\n");
+            const bool named = run.output.find(" " + o.name) != std::string::npos;
+            EXPECT_TRUE(saved || named) << run.output;
+            const std::string bytes = readBytes(dir.file(o.name));
+            if (saved)
+                EXPECT_TRUE(o.complete(bytes)) << run.output;
+            else
+                EXPECT_EQ(bytes, "old\n") << run.output;
+            allSaved = allSaved && saved;
+        }
+        EXPECT_EQ(run.status, allSaved ? 0 : 1) << run.output;
+        EXPECT_EQ(run.output.find("bad_alloc"), std::string::npos) << run.output;
+        EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+    }
+}
+
+// A data file's name may hold any byte: wherever a line carries it (the table's header, the
+// warning of a misread number), it is escaped as in every message.
+TEST(KorvaneBatchFiles, ANameIsEscapedOnEveryLineThatCarriesIt)
+{
+    TempDir dir;
+    const std::string name = "d\x1b]0;x\a\n\x9b" "2J\u202e.txt";
+    const std::string shown = "d\\x1b]0;x\\a\\n\\x9b2J\\u202e.txt";
+    std::string data = readBytes(exampleFile);
+    data.replace(data.find("51.26"), 5, "51,26"); // read as 5126, with a warning
+    writeBytes(dir.file(name), data);
+    const testing::SplitOutcome run = testing::runBatchSplit(
+        "--table " + quoted(dir.file(name)) + " " + quoted(dir.file("r.txt")), dir.file("err.txt"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string folder = fs::canonical(dir.path()).string() + "/";
+    EXPECT_TRUE(run.out.starts_with(folder + shown + "\nn = 48, ")) << run.out.substr(0, 200);
+    EXPECT_EQ(run.err.substr(0, run.err.find(": line")), "korvane-batch: warning: " + dir.path().string() + "/" + shown);
+    for (const std::string& text : {run.out, run.err})
+        for (const char c : text)
+            EXPECT_FALSE(c == '\x1b' || c == '\a' || static_cast<unsigned char>(c) == 0x9b) << text;
 }
 
 TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
@@ -510,6 +704,68 @@ TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
     EXPECT_EQ(readBytes(picture), "an earlier picture");
     EXPECT_EQ(snapshot(dir.path() / "small").size(), 2u); // r.txt and mu.bmp: no temporary file
 #endif
+}
+
+// A link planted at an output's name, or re-pointed, once the run has checked its files
+// (when the report's temporary file appears): the output goes where it was checked, the
+// link itself is replaced, and nothing it points to is touched.
+TEST(KorvaneBatchFiles, ALinkPlantedDuringTheRunIsNeverFollowed)
+{
+    struct Case {
+        const char* name;
+        std::string options; // "@" stands for the folder
+        std::string link;    // planted, or re-pointed, at this name
+        std::string target; // what it points to
+        std::string saved;  // the new file, a complete one
+        bool pictures = false;
+    };
+    const Case cases[] = {
+        {"summary over the data", "--summary @new.json", "new.json", "d.txt", "new.json"},
+        {"draws over the data", "--draws @new.csv", "new.csv", "d.txt", "new.csv"},
+        {"summary over the report just written", "--summary @s.json", "s.json", "r.txt", "s.json"},
+        {"a link re-pointed at the data", "--summary @out.json", "out.json", "d.txt", "old.json"},
+        {"picture over the data", "--mu-picture @m.png", "m.png", "d.txt", "m.png", true},
+    };
+    for (const Case& c : cases) {
+#ifndef KORVANE_TEST_PICTURES
+        if (c.pictures)
+            continue;
+#endif
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir logs;
+        const std::string data = manyObservations(200'000);
+        writeBytes(dir.file("d.txt"), data);
+        writeBytes(dir.file("old.json"), "old\n");
+        fs::create_symlink("old.json", dir.path() / "out.json");
+        const std::string log = logs.file("log");
+        std::string options = c.options;
+        options.replace(options.find('@'), 1, dir.path().string() + "/");
+        const pid_t pid = testing::startBatch("--quiet " + options + " " + quoted(dir.file("d.txt")) + " " +
+                                                  quoted(dir.file("r.txt")),
+                                              log);
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto reportBegun = [&] { return testing::writesTemporaryFile(pid, dir.path()); };
+        while (!reportBegun() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string link = dir.file(c.link);
+        ::unlink(link.c_str());
+        EXPECT_EQ(::symlink(c.target.c_str(), link.c_str()), 0) << "planted too late";
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string output = readBytes(log);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find(dir.file(c.link) + " was saved.\n"), std::string::npos) << output;
+        EXPECT_TRUE(readBytes(dir.file("d.txt")) == data) << "the data file was changed";
+        EXPECT_NE(readBytes(dir.file("r.txt")).find("\r\nMod(sgm) = "), std::string::npos);
+        EXPECT_FALSE(fs::is_symlink(dir.path() / c.saved));
+        EXPECT_GT(fs::file_size(dir.path() / c.saved), 100u);
+        if (c.link != c.saved) {
+            EXPECT_EQ(fs::read_symlink(link), c.target);
+        }
+        EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+    }
 }
 
 TEST(KorvaneBatchFiles, SigtermDuringARunLeavesTheEarlierReportAsItWas)

@@ -61,6 +61,14 @@ TEST(KorvaneBatchMisreading, WarnsOnceOfTheFirstOddlyGroupedNumber)
     testing::writeBytes(thousands, "/\n1,234\n1,250.5\n-1,100\n/\n");
     const std::string german = dir.file("german.txt");
     testing::writeBytes(german, "/\n51,26\n52,5\n1.234,5\n/\n");
+    // Each locale's own group separator, and the spelling people type for it; UTF-8 files
+    // say so by their byte-order mark, and U+2019 is 0x81 0x66 in Shift-JIS.
+    const std::string french = dir.file("french.txt");
+    testing::writeBytes(french, "\xEF\xBB\xBF/\n5\u202F126\n5\u00A0127,5\n5\u202F130\n/\n");
+    const std::string swiss = dir.file("swiss.txt");
+    testing::writeBytes(swiss, "/\n5\x81\x66" "126\n5'127.5\n5\x81\x66" "130\n/\n");
+    const std::string lakhs = dir.file("lakhs.txt");
+    testing::writeBytes(lakhs, "/\n1,00,000\n1,20,500.5\n99,000\n/\n");
     struct Case {
         std::string locale;
         std::string data;
@@ -77,6 +85,11 @@ TEST(KorvaneBatchMisreading, WarnsOnceOfTheFirstOddlyGroupedNumber)
         {"C.UTF-8", exampleFile, ""},
         {"ja_JP.UTF-8", exampleFile, ""},
         {"C.UTF-8", thousands, ""},
+        {"fr_FR.UTF-8", french, ""},
+        {"de_CH.UTF-8", swiss, ""},
+        {"en_IN.UTF-8", lakhs, ""},
+        {"hi_IN.UTF-8", lakhs, ""},
+        {"en_US.UTF-8", lakhs, warning(lakhs, "line 2: \"1,00,000\" was read as 1e+05, since \",\"")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale + " " + c.data);

@@ -29,9 +29,14 @@ TEST(SafeText, EscapesWhatCouldEndALineMoveTheCursorOrReorderText)
         {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\u200e\\u200f\\u061c"}, // bidi marks
         {"a\xe2\x80\xa8" "b\xe2\x80\xa9", "a\\u2028b\\u2029"},
         {"\xe2\x80\xa7\xe2\x80\xaf", "\xe2\x80\xa7\xe2\x80\xaf"}, // neighbours are text
-        {"\xff\xfe\x9b", "\xff\xfe\x9b"},           // bytes that are not UTF-8 are kept
-        {"\xe2\x80", "\xe2\x80"},                   // a cut sequence too
-        {"\xe0\x82\x82\xc1\x9b", "\xe0\x82\x82\xc1\x9b"}, // and overlong forms of C1 controls
+        {"\xff\xfe\xe9t\xe9", "\xff\xfe\xe9t\xe9"},  // bytes that are not UTF-8 are kept
+        {"\xe2\x80", "\xe2\\x80"},                 // a cut sequence too, but for its C1 byte
+        // Raw bytes 0x80 to 0x9F are C1 controls on an 8-bit terminal (0x9B is CSI).
+        {"a\x9b" "31mb\x85\x80\x9f", "a\\x9b31mb\\x85\\x80\\x9f"},
+        {"\xe0\x82\x82\xc1\x9b", "\xe0\\x82\\x82\xc1\\x9b"}, // overlong forms are no characters
+        {"\xed\xa0\x80", "\xed\xa0\\x80"},           // nor is a surrogate
+        {"\xf0\x9f\x98\x80 \xe3\x81\x82 \xf4\x8f\xbf\xbf", "\xf0\x9f\x98\x80 \xe3\x81\x82 \xf4\x8f\xbf\xbf"},
+        {"\xf0\x9f\x98", "\xf0\\x9f\\x98"}, // a cut emoji
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

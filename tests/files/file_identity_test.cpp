@@ -112,6 +112,10 @@ TEST(NameFolding, NamesThatAFileSystemMayTakeForOne)
         {"\xE3\x83\x87.txt", "\xE3\x83\x86\xE3\x82\x99.txt", true}, // デ and テ with its mark
         {"stra\xC3\x9F" "e", "STRASSE", true},
         {"r.txt", "r.txt.bak", false},
+        {"s.json", "s.json.", true}, // vfat and SMB drop the dots and spaces at the end
+        {"s.json", "S.JSON . .", true},
+        {"s.json", ".s.json", false},
+        {"s. json", "s.json", false},
         {"\xFF.txt", "\xFE.txt", true}, // no UTF-8: left for the folder to answer
         {"a", "b", false},
     };
@@ -125,6 +129,29 @@ TEST_F(FileIdentity, AFolderWhereCaseCountsKeepsTwoSpellingsApartAndLeavesNothin
     const auto found = clash(file("d.txt"), file("new.txt"), file("NEW.TXT"));
     EXPECT_FALSE(found) << *found;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 6);
+}
+
+// Names too long for a hidden probe beside them are asked about by themselves, never
+// taken for one because the probe did not fit.
+TEST_F(FileIdentity, NamesAsLongAsTheFolderAllowsAreAskedAboutByThemselves)
+{
+    const long limit = ::pathconf(dir_.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    for (const std::size_t length : {static_cast<std::size_t>(limit) - 10, static_cast<std::size_t>(limit)}) {
+        SCOPED_TRACE(length);
+        const std::string lower(length, 'a');
+        std::string upper = lower;
+        upper.front() = 'A';
+        EXPECT_FALSE(folderTakesForOne(dir_.path().string() + "/", lower, upper));
+        const auto found = clash(file("d.txt"), file(lower), file(upper));
+        EXPECT_FALSE(found) << *found;
+        testing::writeBytes(file(lower), "there\n"); // an existing file is only looked at
+        EXPECT_FALSE(folderTakesForOne(dir_.path().string() + "/", lower, upper));
+        EXPECT_TRUE(folderTakesForOne(dir_.path().string() + "/", lower, lower));
+        EXPECT_EQ(testing::readBytes(file(lower)), "there\n");
+        fs::remove(file(lower));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 6);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "files/output_file.h"
 
+#include "files/held_output.h"
 #include "files/output_file_error.h"
 #include "files/unfinished_file.h"
 #include "support/test_files.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <future>
 #include <linux/fs.h>
@@ -48,6 +50,15 @@ bool takesNamelessFiles(const TempDir& dir)
         return false;
     ::close(fd);
     return true;
+}
+
+std::set<std::string> hiddenFilesIn(const TempDir& dir)
+{
+    std::set<std::string> names;
+    for (const std::string& name : namesIn(dir))
+        if (name.starts_with('.'))
+            names.insert(name);
+    return names;
 }
 
 mode_t permissions(const std::string& path)
@@ -357,6 +368,91 @@ TEST(OutputFile, WritesAFifoInPlaceAndRefusesOneWithoutReader)
     EXPECT_EQ(received.get(), "through the pipe\n");
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(namesIn(dir), std::set<std::string>{"fifo"});
+}
+
+// A link planted or re-pointed between the check and the publish, as another program
+// might: the held output goes where it was checked, and the data file is never touched.
+TEST(OutputFile, AHeldOutputGoesWhereItWasCheckedWhateverIsPlantedMeanwhile)
+{
+    struct Case {
+        const char* name;
+        std::string path;                         // relative to the folder
+        std::function<void(const fs::path&)> plant; // at the moment of publishing
+        std::string written;                      // where the new bytes are found
+    };
+    const Case cases[] = {
+        {"a link planted at a new name", "new.json",
+         [](const fs::path& d) { fs::create_symlink("d.txt", d / "new.json"); }, "new.json"},
+        {"a link re-pointed", "out.json",
+         [](const fs::path& d) {
+             fs::remove(d / "out.json");
+             fs::create_symlink("d.txt", d / "out.json");
+         },
+         "old.json"},
+        {"a folder swapped for a link", "sub/d.txt",
+         [](const fs::path& d) {
+             fs::rename(d / "sub", d / "moved");
+             fs::create_directory_symlink(".", d / "sub");
+         },
+         "moved/d.txt"},
+        {"the data file linked in by a hard link", "new.json",
+         [](const fs::path& d) { fs::create_hard_link(d / "d.txt", d / "new.json"); }, "new.json"},
+    };
+    for (const Case& c : cases) {
+        for (const bool whilePublishing : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (whilePublishing ? " while publishing" : " before opening"));
+            TempDir dir;
+            writeBytes(dir.file("d.txt"), "the data\n");
+            writeBytes(dir.file("old.json"), "old\n");
+            fs::create_symlink("old.json", dir.path() / "out.json");
+            fs::create_directory(dir.path() / "sub");
+            const std::string path = dir.file(c.path);
+            {
+                const std::string paths[] = {path};
+                const HeldOutputs held(paths);
+                if (whilePublishing)
+                    OutputFile::beforePublishing = [&](const std::string&) { c.plant(dir.path()); };
+                else
+                    c.plant(dir.path());
+                OutputFile file(path);
+                put(file, "new\n");
+                file.publish();
+                file.close();
+                OutputFile::beforePublishing = nullptr;
+            }
+            EXPECT_EQ(readBytes(dir.file("d.txt")), "the data\n");
+            EXPECT_EQ(readBytes(dir.file(c.written)), "new\n");
+            EXPECT_TRUE(hiddenFilesIn(dir).empty());
+        }
+    }
+}
+
+// Between the check and the opening of a device or FIFO written in place.
+TEST(OutputFile, AHeldDeviceOrFifoIsOpenedOnlyWhenItIsStillTheOneChecked)
+{
+    TempDir dir;
+    writeBytes(dir.file("d.txt"), "the data\n");
+    fs::create_symlink("/dev/null", dir.path() / "null");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const std::string paths[] = {dir.file("null"), dir.file("fifo")};
+    const HeldOutputs held(paths);
+    for (const char* name : {"null", "fifo"}) {
+        fs::remove(dir.path() / name);
+        fs::create_symlink("d.txt", dir.path() / name);
+    }
+    {
+        OutputFile file(dir.file("null")); // the device found at first
+        put(file, "nothing\n");
+        file.publish();
+        file.close();
+    }
+    try {
+        OutputFile file(dir.file("fifo"));
+        ADD_FAILURE() << "a FIFO replaced by a link was opened";
+    } catch (const OutputFileError& e) {
+        EXPECT_STREQ(e.what(), "it was replaced by another file after it was checked");
+    }
+    EXPECT_EQ(readBytes(dir.file("d.txt")), "the data\n");
 }
 
 TEST(OutputFile, RefusesAFolderAndAFileItMayNotWrite)
