@@ -163,6 +163,10 @@ void paintOne(AnswerChannel& channel, const Order& order, const Request& request
 {
     const GraphKind& kind = request.picture == 0 ? graphMu : graphSgm;
     try {
+        // Each thread has fonts of its own, which open the font file again: with no
+        // descriptor left for it the texts would be boxes.
+        if (!pictureFontLoads())
+            noFont();
         AnswerDevice device(channel, request.picture);
         renderPicture(device, *order.formats[request.picture], request.width, request.height,
                       [&](Picture& picture) { paintGraph(picture, kind, request.plot); });
