@@ -51,6 +51,41 @@ std::string secondsText(std::chrono::milliseconds limit)
     return std::string(text, end);
 }
 
+// Watches a painting that is waited for: it hangs when it says nothing for the silence
+// limit, however busy, or uses no processor time for the still limit.
+class Watchdog {
+public:
+    Watchdog(pid_t pid, const PaintLimits& limits)
+        : pid_(pid), limits_(limits), since_(Clock::now()), stillSince_(since_), ticks_(processorTicks(pid))
+    {
+    }
+
+    // Why the painting is taken to hang; empty while it is not.
+    std::string verdict()
+    {
+        const long long now = processorTicks(pid_);
+        if (now >= 0 && now != ticks_) {
+            ticks_ = now;
+            stillSince_ = Clock::now();
+        }
+        if (Clock::now() - since_ >= limits_.silence)
+            return fillMessage(translate("the painting process did not answer for %1 seconds and was stopped"),
+                               {secondsText(limits_.silence)});
+        if (now >= 0 && Clock::now() - stillSince_ >= limits_.still)
+            return fillMessage(translate("the painting process hung (it did nothing for %1 seconds) and was stopped"),
+                               {secondsText(limits_.still)});
+        return {};
+    }
+
+private:
+    pid_t pid_;
+    const PaintLimits& limits_;
+    Clock::time_point since_;
+    Clock::time_point stillSince_;
+    long long ticks_;
+};
+
+
 std::string endText(const siginfo_t& info)
 {
     if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
@@ -232,9 +267,7 @@ std::string PaintProcess::reach()
     const std::string name = paint::channelName(channel_);
     std::memcpy(address.sun_path, name.data(), name.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-    const Clock::time_point since = Clock::now();
-    Clock::time_point stillSince = since;
-    long long ticks = processorTicks(pid_);
+    Watchdog watchdog(pid_, limits_);
     for (;;) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) {
@@ -265,18 +298,7 @@ std::string PaintProcess::reach()
             unreached_ = ending(false);
             return unreached_;
         }
-        const long long now = processorTicks(pid_);
-        if (now >= 0 && now != ticks) {
-            ticks = now;
-            stillSince = Clock::now();
-        }
-        std::string hung;
-        if (Clock::now() - since >= limits_.silence)
-            hung = fillMessage(translate("the painting process did not answer for %1 seconds and was stopped"),
-                               {secondsText(limits_.silence)});
-        else if (now >= 0 && Clock::now() - stillSince >= limits_.still)
-            hung = fillMessage(translate("the painting process hung (it did nothing for %1 seconds) and was stopped"),
-                               {secondsText(limits_.still)});
+        const std::string hung = watchdog.verdict();
         if (!hung.empty()) {
             {
                 const std::lock_guard lock(mutex_);
@@ -338,9 +360,7 @@ bool PaintProcess::readAnswer()
 
 bool PaintProcess::readExactly(char* into, std::size_t length)
 {
-    const Clock::time_point silentSince = Clock::now();
-    Clock::time_point stillSince = silentSince;
-    long long ticks = processorTicks(pid_);
+    Watchdog watchdog(pid_, limits_);
     while (length > 0) {
         pollfd wait{socket_, POLLIN, 0};
         const int ready = ::poll(&wait, 1, 100);
@@ -358,18 +378,7 @@ bool PaintProcess::readExactly(char* into, std::size_t length)
             break;
         // A process that computes is at work, unless it says nothing for very long; without
         // its processor time to go by, only that long silence counts.
-        const long long now = processorTicks(pid_);
-        if (now >= 0 && now != ticks) {
-            ticks = now;
-            stillSince = Clock::now();
-        }
-        std::string hung;
-        if (Clock::now() - silentSince >= limits_.silence)
-            hung = fillMessage(translate("the painting process did not answer for %1 seconds and was stopped"),
-                               {secondsText(limits_.silence)});
-        else if (now >= 0 && Clock::now() - stillSince >= limits_.still)
-            hung = fillMessage(translate("the painting process hung (it did nothing for %1 seconds) and was stopped"),
-                               {secondsText(limits_.still)});
+        const std::string hung = watchdog.verdict();
         if (!hung.empty()) {
             {
                 const std::lock_guard lock(mutex_);
