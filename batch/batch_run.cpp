@@ -56,19 +56,23 @@ std::string withWhatIsLeft(const std::string& failure, const std::optional<Repor
 // Room for the messages of a run that ran out of memory.
 constexpr std::size_t reserveSize = std::size_t{4} << 20;
 
+// Each output given by a path, with its role in the messages.
+std::array<std::pair<const char*, const std::string*>, 5> outputPaths(const BatchOptions& options)
+{
+    return {{{KORVANE_NOOP_TRANSLATE("the report file"), &options.reportFile},
+             {KORVANE_NOOP_TRANSLATE("the mu picture"), &options.muPicture},
+             {KORVANE_NOOP_TRANSLATE("the sgm picture"), &options.sgmPicture},
+             {KORVANE_NOOP_TRANSLATE("the summary file"), &options.summaryFile},
+             {KORVANE_NOOP_TRANSLATE("the draws file"), &options.drawsFile}}};
+}
+
 // The outputs given by a path that have not yet been told of with their "was saved." line
 // or a failure.
 class Untold {
 public:
     explicit Untold(const BatchOptions& options)
     {
-        const std::pair<const char*, const std::string*> files[] = {
-            {KORVANE_NOOP_TRANSLATE("the report file"), &options.reportFile},
-            {KORVANE_NOOP_TRANSLATE("the mu picture"), &options.muPicture},
-            {KORVANE_NOOP_TRANSLATE("the sgm picture"), &options.sgmPicture},
-            {KORVANE_NOOP_TRANSLATE("the summary file"), &options.summaryFile},
-            {KORVANE_NOOP_TRANSLATE("the draws file"), &options.drawsFile}};
-        for (const auto& [role, path] : files)
+        for (const auto& [role, path] : outputPaths(options))
             if (!path->empty() && *path != "-")
                 files_.push_back({role, path});
     }
@@ -135,13 +139,7 @@ std::optional<std::string> closedStandardOutputTaken(const BatchOptions& options
         return translate("the summary");
     if (options.drawsFile == "-")
         return translate("the draws");
-    const std::pair<const char*, const std::string*> files[] = {
-        {KORVANE_NOOP_TRANSLATE("the report file"), &options.reportFile},
-        {KORVANE_NOOP_TRANSLATE("the mu picture"), &options.muPicture},
-        {KORVANE_NOOP_TRANSLATE("the sgm picture"), &options.sgmPicture},
-        {KORVANE_NOOP_TRANSLATE("the summary file"), &options.summaryFile},
-        {KORVANE_NOOP_TRANSLATE("the draws file"), &options.drawsFile}};
-    for (const auto& [role, path] : files) {
+    for (const auto& [role, path] : outputPaths(options)) {
         if (path->empty())
             continue;
         try {
