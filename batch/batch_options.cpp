@@ -175,6 +175,12 @@ std::string usageText()
     return text;
 }
 
+std::string usageErrorText(std::string_view error)
+{
+    return "korvane-batch: " + std::string(error) + "\n" +
+           translate("Try 'korvane-batch --help' for more information.\n");
+}
+
 std::string versionText()
 {
     return "korvane-batch " + std::string(version) + "\n";

@@ -37,6 +37,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 std::string usageText();
 
+// What a usage error prints: the error and one line that points at --help, as the GNU tools
+// do, rather than the whole usage text, which would push the error out of sight.
+std::string usageErrorText(std::string_view error);
+
 // "korvane-batch " and the version, as --version prints it.
 std::string versionText();
 

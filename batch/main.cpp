@@ -60,7 +60,7 @@ try {
         return printText(versionText());
     case CommandLine::Action::usageError:
         // The error quotes the command line, which may hold any byte.
-        std::cerr << "korvane-batch: " << Korvane::safeText(command.error) << "\n\n" << usageText();
+        std::cerr << usageErrorText(Korvane::safeText(command.error));
         return 2;
     case CommandLine::Action::run:
         break;
