@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Korvane::batch {
 
@@ -30,6 +31,7 @@ struct CommandLine {
     Action action = Action::usageError;
     BatchOptions options;
     std::string error; // for usageError
+    std::vector<std::string> warnings; // options that will have no effect; the run goes on
 };
 
 // Reads the arguments after the program name.

@@ -66,6 +66,9 @@ try {
         break;
     }
 
+    for (const std::string& warning : command.warnings)
+        std::cerr << "korvane-batch: " << warning << '\n';
+
     Korvane::ProgressDisplayFactory progress;
     if (!command.options.quiet && isatty(STDERR_FILENO))
         progress = [] { return std::make_unique<TerminalProgress>(stderr); };

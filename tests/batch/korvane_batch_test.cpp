@@ -306,6 +306,9 @@ TEST(KorvaneBatch, ReportIsTheSameWithEverySummaryOption)
         const SplitOutcome run = runBatchSplit(option + " " + quoted(exampleFile) + " " + quoted(report), dir);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(testing::readBytes(report), expected);
+        // What feeds only the summary or the draws says so when neither is asked for.
+        const bool ineffective = option == "--chains 64" || option == "--rope -1,1";
+        EXPECT_EQ(run.err.find("it has no effect") != std::string::npos, ineffective) << run.err;
     }
 }
 
