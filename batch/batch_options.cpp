@@ -182,6 +182,12 @@ std::string usageText()
     return text;
 }
 
+std::string usageErrorText(std::string_view error)
+{
+    return "korvane-batch: " + std::string(error) + "\n" +
+           translate("Try 'korvane-batch --help' for more information.\n");
+}
+
 std::string versionText()
 {
     return "korvane-batch " + std::string(version) + "\n";
@@ -231,8 +237,13 @@ CommandLine parseCommandLine(std::span<const std::string_view> args)
         return result;
     }
     result.error = checkValues(app, o, files, size, chains, threads, questions);
-    if (result.error.empty())
-        result.action = CommandLine::Action::run;
+    if (!result.error.empty())
+        return result;
+    result.action = CommandLine::Action::run;
+    // Only the summary, its table and the draws use the further chains.
+    if (app.count("--chains") > 0 && o.summaryFile.empty() && o.drawsFile.empty() && !o.table)
+        result.warnings.push_back(translate("--chains adds main runs to the summary and the draws: without "
+                                            "--summary, --draws or --table it has no effect"));
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Korvane::batch {
 
@@ -32,12 +33,17 @@ struct CommandLine {
     Action action = Action::usageError;
     BatchOptions options;
     std::string error; // for usageError
+    std::vector<std::string> warnings; // options that will have no effect; the run goes on
 };
 
 // Reads the arguments after the program name.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
 std::string usageText();
+
+// What a usage error prints: the error and one line that points at --help, as the GNU tools
+// do, rather than the whole usage text, which would push the error out of sight.
+std::string usageErrorText(std::string_view error);
 
 // "korvane-batch " and the version, as --version prints it.
 std::string versionText();

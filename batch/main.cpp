@@ -62,11 +62,14 @@ try {
         return printText(versionText());
     case CommandLine::Action::usageError:
         // The error quotes the command line, which may hold any byte.
-        std::cerr << "korvane-batch: " << Korvane::safeText(command.error) << "\n\n" << usageText();
+        std::cerr << usageErrorText(Korvane::safeText(command.error));
         return 2;
     case CommandLine::Action::run:
         break;
     }
+
+    for (const std::string& warning : command.warnings)
+        std::cerr << "korvane-batch: " << warning << '\n';
 
     Korvane::ProgressDisplayFactory progress;
     if (!command.options.quiet && isatty(STDERR_FILENO))

@@ -4,18 +4,19 @@
 #include "analysis/report_writer.h"
 #include "analysis/text_line_reader.h"
 #include "rng/rnp2to191.h"
+#include "support/private_temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string reportFile()
+const std::string& reportFile()
 {
-    return (std::filesystem::temp_directory_path() / "korvane-bench-report.txt").string();
+    static const std::string path = Korvane::bench::benchTempFolder().newFile("report");
+    return path;
 }
 
 void runOnce(benchmark::State& state, const std::vector<double>& x)

@@ -5,13 +5,13 @@
 #include "analysis/report_sections.h"
 #include "analysis/report_writer.h"
 #include "analysis/text_line_reader.h"
+#include "support/private_temp_folder.h"
 #include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -24,7 +24,7 @@ constexpr int observations = 1000000;
 const std::string& dataFile()
 {
     static const std::string path = [] {
-        const auto p = std::filesystem::temp_directory_path() / "korvane-bench-1e6.txt";
+        const std::string p = Korvane::bench::benchTempFolder().newFile("1e6");
         std::ofstream out(p, std::ios::binary);
         out << "\x83\x66\x81\x5b\x83\x5e\r\n/\r\n"; // a Shift-JIS header line
         std::mt19937_64 engine(7);
@@ -37,14 +37,15 @@ const std::string& dataFile()
             out << "\r\n";
         }
         out << "/\r\n";
-        return p.string();
+        return p;
     }();
     return path;
 }
 
-std::string outputFile()
+const std::string& outputFile()
 {
-    return (std::filesystem::temp_directory_path() / "korvane-bench-out.txt").string();
+    static const std::string path = Korvane::bench::benchTempFolder().newFile("out");
+    return path;
 }
 
 void BM_LoaderAndDataSection(benchmark::State& state)

@@ -4,8 +4,8 @@
 #include "analysis/data_loader.h"
 #include "analysis/report_writer.h"
 #include "analysis/text_line_reader.h"
+#include "support/private_temp_folder.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ inline ExampleFileRun analyseExampleFile()
 {
     TextLineReader reader(std::string(KORVANE_SOURCE_DIR) + "/examples/sample-data.txt");
     std::vector<double> x = loadObservations(reader).values;
-    const std::string path = (std::filesystem::temp_directory_path() / "korvane-bench-report.txt").string();
+    static const std::string path = benchTempFolder().newFile("report");
     ReportWriter out(path, RegionalSymbols::invariant());
     AnalysisResult a = runAnalysis("data.txt", x, out);
     out.close();

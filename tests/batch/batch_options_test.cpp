@@ -146,6 +146,32 @@ TEST(BatchCommandLine, RefusesWrongUsage)
     }
 }
 
+TEST(BatchCommandLine, WarnsOfChainsThatNothingUses)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        bool warns;
+    };
+    const Case cases[] = {
+        {{"--chains", "4"}, true},
+        {{"--chains=1", "--quiet"}, true},
+        {{"--chains", "4", "--summary", "s.json"}, false},
+        {{"--draws", "-", "--chains", "2"}, false},
+        {{"--table", "--chains", "64"}, false},
+        {{"--mu-picture", "m.png"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> args = c.args;
+        args.insert(args.end(), {"d", "r"});
+        const CommandLine result = parseCommandLine(args);
+        ASSERT_EQ(result.action, Action::run) << c.args[0] << ": " << result.error;
+        ASSERT_EQ(result.warnings.size(), c.warns ? 1u : 0u) << c.args[0];
+        if (c.warns) {
+            EXPECT_TRUE(result.warnings[0].starts_with("--chains ")) << result.warnings[0];
+        }
+    }
+}
+
 TEST(BatchCommandLine, ReadsTheQuestionsOfTheSummary)
 {
     struct Case {

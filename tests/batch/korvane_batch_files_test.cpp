@@ -8,11 +8,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -166,6 +168,25 @@ private:
     bool mounted_;
 };
 
+// LSAN_OPTIONS with its suppressions file copied into `folder`, as a shell assignment for a
+// run as another user, who may not read the clone; empty when there is none.
+std::string leakOptionsReadableIn(const fs::path& folder)
+{
+    const char* options = std::getenv("LSAN_OPTIONS");
+    std::string text = options ? options : "";
+    const auto at = text.find("suppressions=");
+    if (at == std::string::npos)
+        return "";
+    const auto from = at + std::string_view("suppressions=").size();
+    const auto to = text.find(':', from);
+    const fs::path copy = folder / "lsan.supp";
+    fs::copy_file(text.substr(from, to == std::string::npos ? std::string::npos : to - from), copy);
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    text.replace(from, to == std::string::npos ? std::string::npos : to - from, copy.string());
+    return "LSAN_OPTIONS=" + testing::quoted(text) + " ";
+}
+
 // One folder mounted on another.
 Mount bindMount(const fs::path& from, const fs::path& to)
 {
@@ -269,7 +290,11 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
         if (c.needs == Needs::preload)
             continue; // the sanitizer's runtime must be the first library
 #endif
-        TempDir dir;
+        // Root may make a file in any folder: that run is another user's, who owns the report.
+        const bool asAnotherUser = c.needs == Needs::noNewFile && ::geteuid() == 0;
+        // That user must reach the program and the files wherever the clone and $TMPDIR are,
+        // perhaps in folders that only their owner may enter: so all of it goes to /tmp.
+        TempDir dir = asAnotherUser ? TempDir("/tmp") : TempDir();
         const fs::path folder = dir.path() / "f";
         fs::create_directories(folder / "a");
         fs::create_directories(folder / "b");
@@ -285,14 +310,26 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
         std::string program = testing::batchCommand() + " --quiet";
         if (c.needs == Needs::preload)
             program = "env LD_PRELOAD=" + quoted(KORVANE_FAILING_FOLDER_SYNC) + " " + program;
-        if (c.needs == Needs::noNewFile) {
-            // Root may make a file in any folder: the run is another user's, who owns the report.
-            if (::geteuid() == 0) {
-                ASSERT_EQ(::chown((folder / "r.txt").c_str(), 65534, 65534), 0);
-                program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
-            } else {
-                fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+        if (asAnotherUser) {
+            const fs::path copy = dir.path() / "korvane-batch";
+            fs::copy_file(std::string(KORVANE_BINARY_DIR) + "/batch/korvane-batch", copy);
+            const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
+            for (const fs::path& p : {dir.path(), folder, copy, folder / "d.txt", folder / "all.txt"})
+                fs::permissions(p, readable);
+            ASSERT_EQ(::chown((folder / "r.txt").c_str(), 65534, 65534), 0);
+            const std::string user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+            const std::string reach = user + "sh -c " +
+                                      quoted("cd " + folder.string() + " && test -r d.txt && test -x " + copy.string());
+            if (testing::runShell(reach + " 2>&1").status != 0) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": user 65534 cannot enter " << folder
+                          << " or run a program there\n";
+                continue;
             }
+            program = user + "env -u LANGUAGE LC_ALL=C.UTF-8 " + leakOptionsReadableIn(dir.path()) +
+                      quoted(copy.string()) + " --quiet";
+        } else if (c.needs == Needs::noNewFile) {
+            fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
         }
         if (c.needs == Needs::stickyFolder) {
             // The folder and the report are root's; the run is another user's, who may write

@@ -65,8 +65,8 @@ TEST(KorvaneBatchLanguage, FailuresSpeakTheLanguageAndEndAsInEnglish)
         {quoted(dir.file("missing.txt")) + " " + quoted(report), 1, "missing.txt: cannot be opened: ",
          "missing.txt: 開けない: "},
         {"--chains 0 " + quoted(exampleFile) + " " + quoted(report), 2,
-         "--chains needs a whole number from 1 to 64, not \"0\"\n\nUsage: korvane-batch",
-         "--chains の値 \"0\" が正しくない: 1 から 64 までの整数で指定する\n\n使い方: korvane-batch"},
+         "--chains needs a whole number from 1 to 64, not \"0\"\nTry 'korvane-batch --help' for more information.\n",
+         "--chains の値 \"0\" が正しくない: 1 から 64 までの整数で指定する\n詳しくは 'korvane-batch --help' を参照。\n"},
         {"--mu-picture '' " + quoted(exampleFile) + " " + quoted(report), 2,
          "--mu-picture needs a file name, not an empty text", "--mu-picture のファイル名が空である"},
     };

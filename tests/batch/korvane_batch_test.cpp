@@ -258,9 +258,16 @@ TEST(KorvaneBatch, UsageHelpAndVersion)
     const Outcome help = runBatch("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.starts_with("Usage: korvane-batch")) << help.output;
-    const Outcome wrong = runBatch("only-one-file");
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_NE(wrong.output.find("Usage: korvane-batch"), std::string::npos);
+    // Wrong usage: the error and a pointer to --help, not the help itself, which would
+    // scroll the error away.
+    for (const auto& [arguments, error] : {std::pair{"only-one-file", "expected DATA_FILE and REPORT_FILE"},
+                                           std::pair{"--bogus d r", "unknown option --bogus"},
+                                           std::pair{"'' r", "DATA_FILE needs a file name, not an empty text"}}) {
+        const Outcome wrong = runBatch(arguments);
+        EXPECT_EQ(wrong.status, 2) << arguments;
+        EXPECT_EQ(wrong.output, "korvane-batch: " + std::string(error) +
+                                    "\nTry 'korvane-batch --help' for more information.\n");
+    }
 
     // The version the build was configured with, nothing else on the line, and no run.
     const Outcome version = runBatch("--version only-one-file");
@@ -299,6 +306,9 @@ TEST(KorvaneBatch, ReportIsTheSameWithEverySummaryOption)
         const SplitOutcome run = runBatchSplit(option + " " + quoted(exampleFile) + " " + quoted(report), dir);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(testing::readBytes(report), expected);
+        // What feeds only the summary or the draws says so when neither is asked for.
+        const bool ineffective = option == "--chains 64" || option == "--rope -1,1";
+        EXPECT_EQ(run.err.find("it has no effect") != std::string::npos, ineffective) << run.err;
     }
 }
 

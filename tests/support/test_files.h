@@ -22,6 +22,13 @@ public:
                 ("korvane-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
+    // In `base` rather than in the temporary folder ($TMPDIR).
+    explicit TempDir(const std::filesystem::path& base)
+    {
+        std::random_device rd;
+        path_ = base / ("korvane-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
     ~TempDir()
     {
         std::error_code ignored;
