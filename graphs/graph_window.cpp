@@ -115,7 +115,11 @@ const GraphWindowLayout sgmLayout{
 
 GraphWindow::GraphWindow(const GraphKind& kind, const GraphWindowLayout& layout,
                          const std::vector<double>& samples, UserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent, Qt::Window), kind_(kind), samples_(samples), dialogs_(dialogs)
+    // A dialog, not a plain window: only for a dialog does the toolkit name the parent to the
+    // X server (WM_TRANSIENT_FOR), by which a window manager groups it with the main window and
+    // keeps it above; the hints keep the maximise and minimise buttons of a window.
+    : QDialog(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      kind_(kind), samples_(samples), dialogs_(dialogs)
 {
     InitializeComponent(layout);
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -32,6 +33,17 @@ void fitToScreen(QWidget& dialog, QWidget* owner)
     dialog.resize(wanted.boundedTo(room));
 }
 
+// The folder itself, or the nearest one above it that exists. A dialog asked for a missing
+// folder stays in the working folder and shows a name chosen in it without its leading
+// "/", so that the name would read as another file below the working folder.
+QString existingFolder(const QString& folder)
+{
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir() && !QDir(path).isRoot())
+        path = QFileInfo(path).absolutePath();
+    return path;
+}
+
 std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
                                      QFileDialog::AcceptMode mode, QString* chosenFilter = nullptr)
 {
@@ -43,7 +55,7 @@ std::optional<QString> runFileDialog(QWidget* owner, const FileRequest& request,
     dialog.setDefaultSuffix(request.defaultSuffix);
     // Always set: left to the toolkit, a dialog opens where the last one was pointed, so that
     // after a cancelled report dialog a path typed relative to the working folder misses.
-    dialog.setDirectory(request.directory.isEmpty() ? QDir::currentPath() : request.directory);
+    dialog.setDirectory(existingFolder(request.directory.isEmpty() ? QDir::currentPath() : request.directory));
     dialog.selectFile(request.fileName);
     if (!request.defaultSuffix.isEmpty() && dialog.nameFilters().size() > 1) {
         // A name typed without an ending gets the ending of the filter chosen.

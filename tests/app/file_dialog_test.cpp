@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ private slots:
     void aNameGetsTheEndingOfTheFilterChosenUnlessItHasOne_data();
     void aNameGetsTheEndingOfTheFilterChosenUnlessItHasOne();
     void theDialogOpensInTheFolderAskedForAndLeavesTheQuestionToTheCaller();
+    void aChosenNameInAMissingFolderStillNamesThatFile_data();
+    void aChosenNameInAMissingFolderStillNamesThatFile();
 };
 
 void FileDialogTest::aNameGetsTheEndingOfTheFilterChosenUnlessItHasOne_data()
@@ -113,6 +116,42 @@ void FileDialogTest::theDialogOpensInTheFolderAskedForAndLeavesTheQuestionToTheC
     QVERIFY(path.has_value());
     QCOMPARE(*path, dir.filePath(QStringLiteral("old.txt")));
     QVERIFY(!asked);
+}
+
+void FileDialogTest::aChosenNameInAMissingFolderStillNamesThatFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder missing") << "missing/data.txt";
+    QTest::newRow("two levels missing") << "missing/deeper/data.txt";
+    QTest::newRow("folder exists") << "data.txt";
+}
+
+// A name given beforehand (the desktop program's FILE) whose folder does not exist: the
+// dialog cannot open there, and the name in its field must still mean the same file from
+// the folder it does open in, never one of the same spelling below the working folder.
+void FileDialogTest::aChosenNameInAMissingFolderStillNamesThatFile()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(name);
+
+    QString named;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !named.isNull())
+            return;
+        const QString typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        named = QDir::cleanPath(dialog->directory().absoluteFilePath(typed));
+        dialog->reject();
+    });
+    user.start(10);
+
+    const FileRequest request{QStringLiteral("Open"), QStringLiteral("Text File (*.txt)"), file,
+                              QString(), QFileInfo(file).absolutePath()};
+    QVERIFY(!qtUserDialogs().openFileName(nullptr, request).has_value());
+    QCOMPARE(named, QDir::cleanPath(file));
 }
 
 QTEST_MAIN(FileDialogTest)

@@ -14,8 +14,10 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -59,6 +61,8 @@ private slots:
     void aTypedPathIsAcceptedAfterACancelledReportDialog();
     void whatIsShownIsSavedAtEverySize_data();
     void whatIsShownIsSavedAtEverySize();
+    void theWindowManagerIsToldTheMainWindowIsTheParent_data();
+    void theWindowManagerIsToldTheMainWindowIsTheParent();
 
 private:
     test::ScriptedDialogs dialogs_;
@@ -355,6 +359,39 @@ void GraphWindowUnderWindowManagerTest::whatIsShownIsSavedAtEverySize()
     QVERIFY2(dialogs_.errors.isEmpty(), qPrintable(dialogs_.errors.join(QLatin1Char('\n'))));
     window->close();
     form.close();
+}
+
+void GraphWindowUnderWindowManagerTest::theWindowManagerIsToldTheMainWindowIsTheParent_data()
+{
+    test::addGraphWindowRows();
+}
+
+// The toolkit's own transient parent is not enough: it names it to the X server only for
+// dialog-like windows, and a window manager groups and stacks by what the server holds.
+void GraphWindowUnderWindowManagerTest::theWindowManagerIsToldTheMainWindowIsTheParent()
+{
+    QFETCH(bool, mu);
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xprop.isEmpty())
+        QSKIP("xprop (x11-utils) is not installed");
+    MyForm form(dialogs_);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::unique_ptr<GraphWindow> window;
+    if (mu)
+        window = std::make_unique<GraphMu>(dialogs_, &form);
+    else
+        window = std::make_unique<GraphSgm>(dialogs_, &form);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QProcess query;
+    query.start(xprop, {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
+    QVERIFY(query.waitForFinished(10000));
+    const QByteArray answer = query.readAllStandardOutput().trimmed();
+    // "WM_TRANSIENT_FOR(WINDOW): window id # 0x400006"
+    const QByteArray expected = "window id # 0x" + QByteArray::number(qulonglong(form.winId()), 16);
+    QVERIFY2(answer.endsWith(expected), answer.constData());
+    window->close();
 }
 
 QTEST_MAIN(GraphWindowUnderWindowManagerTest)
