@@ -328,6 +328,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         reportTold = true;
     } catch (const ReportWriteError& e) {
         err << program << withWhatIsLeft(e.what(), report, options.reportFile) << '\n';
+        untold.told(options.reportFile);
+        untold.leftAsTheyWere(err); // the run ends here, so the outputs still to come are not made
         return 1;
     } catch (const std::bad_alloc&) {
         reserve.reset();
