@@ -127,18 +127,24 @@ std::vector<std::string> heldPaths(const BatchOptions& options)
     return paths;
 }
 
-// What would go to a standard output that was closed when the program started, where it
-// would reach no one: "the table", "the report file /dev/stdout".
+// The refusal of what would go to a standard output that was closed when the program
+// started, where it would reach no one: "… so the table cannot go there …", "… so the
+// report file /dev/stdout cannot go there …". A file's role and path are two pieces, since
+// a language may set a path apart where it runs a noun on.
 std::optional<std::string> closedStandardOutputTaken(const BatchOptions& options)
 {
     if (!wasClosedAtStart(STDOUT_FILENO))
         return std::nullopt;
+    const auto nothing = [](const char* what) {
+        return fillMessage(translate("standard output is closed, so %1 cannot go there; nothing was written"),
+                           {translate(what)});
+    };
     if (options.table)
-        return translate("the table");
+        return nothing(KORVANE_NOOP_TRANSLATE("the table"));
     if (options.summaryFile == "-")
-        return translate("the summary");
+        return nothing(KORVANE_NOOP_TRANSLATE("the summary"));
     if (options.drawsFile == "-")
-        return translate("the draws");
+        return nothing(KORVANE_NOOP_TRANSLATE("the draws"));
     for (const auto& [role, path] : outputPaths(options)) {
         if (path->empty())
             continue;
@@ -146,7 +152,9 @@ std::optional<std::string> closedStandardOutputTaken(const BatchOptions& options
             const HeldTarget* target = heldTarget(*path);
             if (target && target->target.kind == OutputTarget::Kind::descriptor &&
                 target->target.descriptor == STDOUT_FILENO)
-                return std::string(translate(role)) + " " + safeText(*path);
+                return fillMessage(
+                    translate("standard output is closed, so %1 %2 cannot go there; nothing was written"),
+                    {translate(role), safeText(*path)});
         } catch (const OutputFileError&) {
             // Said when the file is opened.
         }
@@ -198,9 +206,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     // With a file on standard output, that stream holds the file alone.
     const bool messagesOnErr = standardOutputTaken(options) || options.table;
     if (const auto closed = closedStandardOutputTaken(options)) {
-        err << program << fillMessage(translate("standard output is closed, so %1 cannot go there; nothing was written"),
-                                      {*closed})
-            << '\n';
+        err << program << *closed << '\n';
         return 1;
     }
 
@@ -328,6 +334,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         reportTold = true;
     } catch (const ReportWriteError& e) {
         err << program << withWhatIsLeft(e.what(), report, options.reportFile) << '\n';
+        untold.told(options.reportFile);
+        untold.leftAsTheyWere(err); // the run ends here, so the outputs still to come are not made
         return 1;
     } catch (const std::bad_alloc&) {
         reserve.reset();

@@ -33,7 +33,7 @@ void SummaryOutputFile::write(std::string_view text)
     if (standardOutput_) {
         standardOutput_->write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!*standardOutput_)
-            fail("write", {});
+            fail("write", std::strerror(errno));
         return;
     }
     while (!text.empty()) {
@@ -52,7 +52,7 @@ void SummaryOutputFile::close()
     if (standardOutput_) {
         standardOutput_->flush();
         if (!*standardOutput_)
-            fail("write", {});
+            fail("write", std::strerror(errno));
         return;
     }
     try {

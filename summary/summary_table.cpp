@@ -118,7 +118,11 @@ std::string named(const char* name, bool disagrees)
 
 Row parameterRow(const char* name, const ParameterSummary& p, bool disagrees)
 {
-    const int fallback = placeOfSpread(p.sd);
+    // Where the sd does not exist (few observations), the median's error gives the row its
+    // scale: a fixed place would show every digit of draws far from 1.
+    const bool spreadKnown = p.sd > 0.0 && std::isfinite(p.sd);
+    const bool medianErrorKnown = p.mcseMedian > 0.0 && std::isfinite(p.mcseMedian);
+    const int fallback = !spreadKnown && medianErrorKnown ? placeOfError(p.mcseMedian) : placeOfSpread(p.sd);
     const int place = finestPlace({p.mcseMean, p.mcseMedian, p.mcseCi95.lower, p.mcseCi95.upper}, fallback);
     return {named(name, disagrees),
             monteCarloText(p.mean, p.mcseMean, fallback),

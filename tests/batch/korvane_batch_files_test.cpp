@@ -715,16 +715,22 @@ TEST(KorvaneBatchFiles, AFailedWriteLeavesTheEarlierReportAsItWas)
         cases.push_back({"full disk", dir.file("small"), "", "No space left on device"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string report = c.folder + "/r.txt";
+        const std::string report = c.folder + "/r.txt", summary = c.folder + "/s.json";
         writeBytes(report, "an earlier report\r\n");
-        const Outcome run = testing::runShell(c.limit + " " + testing::batchCommand() + " " +
-                                                quoted(data) + " " + quoted(report) + " 2>&1");
+        writeBytes(summary, "an earlier summary");
+        const Outcome run = testing::runShell(c.limit + " " + testing::batchCommand() + " --summary " +
+                                                quoted(summary) + " " + quoted(data) + " " + quoted(report) + " 2>&1");
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("cannot write the report file " + report + ": " + c.reason),
                   std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("was saved"), std::string::npos) << run.output;
+        // The outputs that the failed report takes with it are named, not passed over.
+        EXPECT_NE(run.output.find("the summary file " + summary + " was left as it was"), std::string::npos)
+            << run.output;
         EXPECT_EQ(readBytes(report), "an earlier report\r\n");
+        EXPECT_EQ(readBytes(summary), "an earlier summary");
         EXPECT_TRUE(hiddenFiles(c.folder).empty());
+        std::filesystem::remove(summary);
     }
 #ifdef KORVANE_TEST_PICTURES
     if (!disk.mounted())

@@ -316,5 +316,62 @@ TEST(KorvaneBatchQuestions, TablePrintsTheSummaryAlignedOnStandardOutput)
     EXPECT_NE(full.output.find("cannot write the table to standard output"), std::string::npos) << full.output;
 }
 
+// The table's digits follow the draws' precision, not their scale: the same observations
+// times 1e300 or 1e-150 show as many significant digits in every cell, also where the
+// posterior has no sd (four observations) and the row's precision cannot come from it.
+TEST(KorvaneBatchQuestions, TableShowsTheSameDigitsAtEveryScale)
+{
+    TempDir dir;
+    const auto digits = [](const std::string& cell) {
+        std::string shape;
+        for (std::size_t i = 0; i < cell.size();) {
+            const std::size_t end = std::min(cell.find(" – ", i), cell.size());
+            std::string number = cell.substr(i, end - i);
+            number = number.substr(0, number.find('e'));
+            std::erase_if(number, [](char c) { return c < '0' || c > '9'; });
+            number.erase(0, std::min(number.find_first_not_of('0'), number.size()));
+            shape += number.empty() ? cell.substr(i, end - i) + " " : std::to_string(number.size()) + " ";
+            i = end == cell.size() ? end : end + std::string_view(" – ").size();
+        }
+        return shape;
+    };
+    const auto rowShapes = [&](const std::string& table) {
+        std::vector<std::string> shapes;
+        std::istringstream in(table);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.starts_with("mu ") && !line.starts_with("sgm "))
+                continue;
+            std::string shape;
+            for (std::size_t i = line.find("  "); i != std::string::npos && i < line.size();) {
+                i = line.find_first_not_of(' ', i);
+                const std::size_t gap = line.find("  ", i);
+                shape += "[" + digits(line.substr(i, gap - i)) + "]";
+                i = gap;
+            }
+            shapes.push_back(shape);
+        }
+        return shapes;
+    };
+    for (const char* values : {"1 2 4 3.5", "1 2 4"}) {
+        std::vector<std::string> shapes;
+        for (const char* exponent : {"", "e300", "e-150"}) {
+            std::string data = "/\n";
+            std::istringstream in(values);
+            for (std::string v; in >> v;)
+                data += v + exponent + "\n";
+            const std::string file = dir.file("d.txt");
+            testing::writeBytes(file, data + "/\n");
+            const testing::SplitOutcome run =
+                testing::runBatchSplit("--table " + quoted(file) + " " + quoted(dir.file("r.txt")), dir.file("err.txt"));
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::vector<std::string> these = rowShapes(run.out);
+            ASSERT_EQ(these.size(), 2u) << run.out;
+            if (shapes.empty())
+                shapes = these;
+            EXPECT_EQ(these, shapes) << values << " times 1" << exponent << "\n" << run.out;
+        }
+    }
+}
+
 } // namespace
 } // namespace Korvane

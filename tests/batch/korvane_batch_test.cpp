@@ -578,6 +578,16 @@ TEST(KorvaneBatch, AFailedSummaryOrDrawsFileIsReportedAndLeftOut)
         EXPECT_EQ(run.out, report + " was saved.\n");
         EXPECT_EQ(run.err, "korvane-batch: " + c.message + "\n");
     }
+    // On standard output as well, the failure carries the system's reason.
+    for (const std::string what : {"summary", "draws"}) {
+        SCOPED_TRACE(what);
+        const Outcome full = runShell(batchCommand() + " --" + what + " - " + quoted(exampleFile) + " " +
+                                      quoted(report) + " 2>&1 >/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.output.find("korvane-batch: cannot write the " + what +
+                                   " to standard output: No space left on device\n"),
+                  std::string::npos) << full.output;
+    }
 }
 
 #ifdef KORVANE_TEST_PICTURES
