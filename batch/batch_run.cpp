@@ -23,6 +23,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -164,6 +165,24 @@ std::optional<std::string> closedStandardOutputTaken(const BatchOptions& options
 
 } // namespace
 
+// Whether standard error is the data file or a file that an output names: every message
+// would then be written into it (`2<>d.txt`, `2>>r.txt`). Devices and pipes are not.
+bool standardErrorIsAFileOfTheRun(const BatchOptions& options)
+{
+    struct stat err {};
+    if (::fstat(STDERR_FILENO, &err) != 0 || !S_ISREG(err.st_mode))
+        return false;
+    const std::string* const paths[] = {&options.dataFile,   &options.reportFile,  &options.muPicture,
+                                        &options.sgmPicture, &options.summaryFile, &options.drawsFile};
+    for (const std::string* path : paths) {
+        struct stat file {};
+        if (!path->empty() && *path != "-" && ::stat(path->c_str(), &file) == 0 &&
+            file.st_dev == err.st_dev && file.st_ino == err.st_ino)
+            return true;
+    }
+    return false;
+}
+
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
              const PictureSaver& savePicture, const ProgressDisplayFactory& progress)
 {
@@ -171,6 +190,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         err << program << translate("this build cannot write pictures (it was built without Qt)") << '\n';
         return 2;
     }
+
+    // With standard error on a file of the run, no reason can be given anywhere without
+    // writing into that file: the run stops before anything is read or written.
+    if (standardErrorIsAFileOfTheRun(options))
+        return 1;
 
     // Everything about the data is settled before the report file is created, so that a
     // refused file leaves an existing report untouched and creates none.

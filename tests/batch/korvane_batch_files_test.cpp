@@ -268,6 +268,9 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
          "the report file r.txt is the same file as standard output -" + refused, {}},
         {"\"was saved.\" on the data file", "B d2.txt r.txt 1<>d2.txt", 1,
          "standard output - is the same file as the data file d2.txt" + refused, {}},
+        // Standard error on a file of the run: no message may be written into it, so none is.
+        {"standard error on the data file", "B d2.txt r.txt 2<>d2.txt", 1, "", {}},
+        {"standard error appended to the report it replaces", "B d.txt r.txt 2>>r.txt", 1, "", {}},
         {"--table on a file of its own", "B --table d.txt r.txt >table.txt", 0, "r.txt was saved.",
          {{"table.txt", Holds::table}, {"r.txt", Holds::report}}},
         {"--table on a closed standard output", "B --table d.txt r.txt >&-", 1,
