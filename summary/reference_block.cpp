@@ -1,6 +1,7 @@
 #include "summary/reference_block.h"
 
 #include "analysis/analysis_run.h"
+#include "common/scheduler.h"
 #include "summary/centred_moments.h"
 #include "summary/derived_draws.h"
 
@@ -42,7 +43,6 @@ ReferenceSummary referenceSummary(std::span<const double> mu, std::span<const do
     const auto isBelow = [reference](double v) { return v < reference; };
     s.pBelow = shareOf(mu, isBelow);
     s.pAbove = shareOf(mu, [reference](double v) { return v > reference; });
-    s.mcseP = mcseOfShare(mu, isBelow);
 
     std::vector<double> delta(mu.size());
     for (std::size_t i = 0; i < mu.size(); ++i)
@@ -50,11 +50,17 @@ ReferenceSummary referenceSummary(std::span<const double> mu, std::span<const do
     EffectSize& e = s.effectSize;
     e.pPositive = shareOf(delta, [](double v) { return v > 0.0; });
     e.mean = centredMean(delta);
-    e.errors = summariseWithErrors(delta).errors;
-    orderTails(delta);
-    e.hdi95 = highestDensityInterval95(delta);
-    e.median = delta[delta.size() / 2];
-    e.ci95 = {reportQuantile(delta, 0.025), reportQuantile(delta, 0.975)};
+    // Three independent parts of about equal size; the ordering works on a copy, as the
+    // errors need the draws in iteration order.
+    parallelInvoke([&] { s.mcseP = mcseOfShare(mu, isBelow); },
+                   [&] { e.errors = summariseWithErrors(delta).errors; },
+                   [&] {
+                       std::vector<double> ordered = delta;
+                       orderTails(ordered);
+                       e.hdi95 = highestDensityInterval95(ordered);
+                       e.median = ordered[ordered.size() / 2];
+                       e.ci95 = {reportQuantile(ordered, 0.025), reportQuantile(ordered, 0.975)};
+                   });
     return s;
 }
 
