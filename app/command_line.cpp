@@ -4,6 +4,7 @@
 #include "common/version.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Korvane {
 
@@ -15,6 +16,19 @@ DesktopCommand::Action earlyDesktopAction(std::span<const std::string_view> args
     if (std::find(args.begin(), end, "--version") != end)
         return DesktopCommand::Action::version;
     return DesktopCommand::Action::run;
+}
+
+bool displayNamed(std::span<const std::string_view> args)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return std::any_of(args.begin(), args.end(), [](std::string_view arg) {
+        return arg == "-platform" || arg == "--platform" || arg.starts_with("-platform=") ||
+               arg.starts_with("--platform=");
+    });
 }
 
 DesktopCommand parseDesktopCommandLine(std::span<const std::string_view> args)

@@ -19,6 +19,11 @@ struct DesktopCommand {
 // they need no display.
 DesktopCommand::Action earlyDesktopAction(std::span<const std::string_view> args);
 
+// Whether the toolkit has a display to open windows on: DISPLAY or WAYLAND_DISPLAY, or a
+// platform chosen by QT_QPA_PLATFORM or -platform. Without one it would abort with advice
+// to reinstall the program.
+bool displayNamed(std::span<const std::string_view> args);
+
 // The arguments after the program name, once the toolkit has taken its own.
 DesktopCommand parseDesktopCommandLine(std::span<const std::string_view> args);
 

@@ -55,6 +55,13 @@ int main(int argc, char* argv[])
     default:
         break;
     }
+    if (!Korvane::displayNamed(arguments(argc, argv))) {
+        std::cerr << "korvane: "
+                  << Korvane::translate("no display to open the windows on: set DISPLAY or WAYLAND_DISPLAY, "
+                                        "or run the analysis with korvane-batch")
+                  << '\n';
+        return 1;
+    }
     // Qt takes its own options out of the command line; the rest is read here.
     QApplication application(argc, argv);
     const Korvane::DesktopCommand command = Korvane::parseDesktopCommandLine(arguments(argc, argv));

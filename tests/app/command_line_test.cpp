@@ -25,6 +25,7 @@ private slots:
     void theArgumentsAreReadAsTheUsageSays();
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
+    void withoutADisplayTheProgramSaysSoAndEnds();
     void aFileOnTheCommandLineIsChosenInTheFirstDataDialogOnly();
 };
 
@@ -88,6 +89,23 @@ void CommandLineTest::helpAndVersionNeedNoDisplay()
     QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
     QVERIFY(out.endsWith(QLatin1Char('\n')));
     QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+void CommandLineTest::withoutADisplayTheProgramSaysSoAndEnds()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--bogus")}}) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KORVANE_DESKTOP_PROGRAM), args);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardError().startsWith("korvane: no display to open the windows on"));
+    }
 }
 
 void CommandLineTest::aFileOnTheCommandLineIsChosenInTheFirstDataDialogOnly()
