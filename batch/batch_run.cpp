@@ -165,8 +165,6 @@ std::optional<std::string> closedStandardOutputTaken(const BatchOptions& options
 
 } // namespace
 
-// Whether standard error is the data file or a file that an output names: every message
-// would then be written into it (`2<>d.txt`, `2>>r.txt`). Devices and pipes are not.
 bool standardErrorIsAFileOfTheRun(const BatchOptions& options)
 {
     struct stat err {};

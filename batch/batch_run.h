@@ -22,4 +22,8 @@ using PictureSaver = std::function<void(const GraphKind& kind, const GraphPlot& 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
              const PictureSaver& savePicture, const ProgressDisplayFactory& progress);
 
+// Whether standard error is the data file or a file that an output names: every message
+// would then be written into it (`2<>d.txt`, `2>>r.txt`). Devices and pipes are not.
+bool standardErrorIsAFileOfTheRun(const BatchOptions& options);
+
 } // namespace Korvane::batch

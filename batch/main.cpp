@@ -68,6 +68,9 @@ try {
         break;
     }
 
+    // Not even a warning goes into the data file or an output that standard error is on.
+    if (standardErrorIsAFileOfTheRun(command.options))
+        return 1;
     for (const std::string& warning : command.warnings)
         std::cerr << "korvane-batch: " << warning << '\n';
 

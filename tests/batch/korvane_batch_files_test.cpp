@@ -271,6 +271,8 @@ TEST(KorvaneBatchFiles, EveryOutputIsToldApartByWhatItIsAndWrittenWhereItBelongs
         // Standard error on a file of the run: no message may be written into it, so none is.
         {"standard error on the data file", "B d2.txt r.txt 2<>d2.txt", 1, "", {}},
         {"standard error appended to the report it replaces", "B d.txt r.txt 2>>r.txt", 1, "", {}},
+        {"standard error on the data file, with a warning to give", "B --chains 4 d2.txt r.txt 2<>d2.txt", 1, "",
+         {}},
         {"--table on a file of its own", "B --table d.txt r.txt >table.txt", 0, "r.txt was saved.",
          {{"table.txt", Holds::table}, {"r.txt", Holds::report}}},
         {"--table on a closed standard output", "B --table d.txt r.txt >&-", 1,
