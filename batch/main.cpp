@@ -99,4 +99,13 @@ try {
     // Whatever ran out of memory outside the analysis, say at start-up: a message, not an abort.
     std::fputs(Korvane::translate("korvane-batch: not enough memory to run\n"), stderr);
     return 1;
+} catch (const std::exception& e) {
+    // The last resort, as when the scheduler cannot start a thread ("pthread_create has
+    // failed") under a limit on processes: a message, not an abort; the temporary files are
+    // gone with their owners.
+    std::cerr << Korvane::fillMessage(Korvane::translate("korvane-batch: the run stopped: %1; every output "
+                                                         "not said to be saved was left as it was"),
+                                      {e.what()})
+              << '\n';
+    return 1;
 }
