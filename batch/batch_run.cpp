@@ -263,8 +263,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
     }
     const std::array<Graph, 2> graphs{Graph{graphMu, cmmn::smpl_mu, options.muPicture},
                                       Graph{graphSgm, cmmn::smpl_sgm, options.sgmPicture}};
-    // Once the report is published, both graphs and the summary are worked out at the same
-    // time from the sorted store.
+    // Once the analysis has returned, both graphs and the summary are worked out at the same
+    // time from the sorted store; the report is published with the graph blocks, and the
+    // pictures are saved after it.
     GraphBeside muGraph(graphMu, options.muPicture, options.pictureWidth, options.pictureHeight,
                         savePicture);
     GraphBeside sgmGraph(graphSgm, options.sgmPicture, options.pictureWidth,
