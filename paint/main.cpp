@@ -189,8 +189,10 @@ int listenOn(const std::string& channel)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string name = channelName(channel);
-    if (name.size() > sizeof address.sun_path)
+    if (name.size() > sizeof address.sun_path) {
+        ::close(fd);
         return -1;
+    }
     std::memcpy(address.sun_path, name.data(), name.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0) {
