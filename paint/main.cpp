@@ -21,7 +21,6 @@
 #include <QLibraryInfo>
 #include <QString>
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/prctl.h>
