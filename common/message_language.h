@@ -13,8 +13,8 @@ namespace Korvane {
 // are left as they were read before: the C library's LC_NUMERIC is not changed here.
 void startMessageLanguage();
 
-// The same, with the catalogues in `folder`: for a helper program that speaks as the program
-// that started it, whose catalogueFolder() it is given.
+// The same, with the catalogues in `folder`: for a program that speaks as the program that
+// started it (korvane-paint for korvane-batch), whose catalogueFolder() it is given.
 void startMessageLanguage(const std::filesystem::path& folder);
 
 // Where this program's catalogues are: beside it in the build folder, in share/locale once
