@@ -45,7 +45,6 @@ void handleFatalSignals(const std::string& reportFile)
     Korvane::nameReportForSignals(reportFile);
 }
 
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -85,7 +85,6 @@ private:
     long long ticks_;
 };
 
-
 std::string endText(const siginfo_t& info)
 {
     if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
