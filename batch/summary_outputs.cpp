@@ -9,7 +9,6 @@
 #include "common/message_text.h"
 #include "common/safe_text.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
