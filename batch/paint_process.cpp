@@ -4,6 +4,7 @@
 #include "files/fatal_signals.h"
 #include "common/message_language.h"
 #include "common/message_text.h"
+#include "common/safe_text.h"
 #include "files/output_file.h"
 #include "files/output_file_error.h"
 #include "files/write_whole.h"
@@ -40,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 std::runtime_error cannotWrite(const std::string& path, std::string_view reason)
 {
-    return std::runtime_error(fillMessage(translate("Cannot write the picture %1: %2"), {path, reason}));
+    return std::runtime_error(fillMessage(translate("Cannot write the picture %1: %2"), {safeText(path), reason}));
 }
 
 // "10", or "0.25" for a limit that is no whole number of seconds.

@@ -679,6 +679,23 @@ TEST(KorvaneBatch, WithoutItsPaintingProgramSaysWhyThePicturesAreMissing)
     EXPECT_NE(run.output.find("r.txt was saved."), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir.file("mu.bmp")));
 }
+
+// A picture that cannot be written is named as every other file is: a name that would act on
+// the terminal is shown escaped, and the report is saved all the same.
+TEST(KorvaneBatch, APictureThatCannotBeWrittenIsNamedEscaped)
+{
+    TempDir dir;
+    const std::string picture = dir.file("no\x1b[2Jsuch/m.bmp");
+    const Outcome run = runShell(batchCommand() + " --mu-picture " + quoted(picture) + " " +
+                                 quoted(exampleFile) + " " + quoted(dir.file("r.txt")) + " 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Cannot write the picture " + dir.file("no\\x1b[2Jsuch/m.bmp") +
+                              ": No such file or directory"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("r.txt was saved."), std::string::npos) << run.output;
+}
 #endif
 
 } // namespace
