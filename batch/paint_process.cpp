@@ -120,7 +120,7 @@ std::string paintProgramBesideThis(std::string& problem)
     for (const fs::path& candidate : candidates)
         if (fs::exists(fs::symlink_status(candidate, error)))
             return candidate.string();
-    problem = fillMessage(translate("the painting program %1 is missing"), {candidates[1].lexically_normal().string()});
+    problem = fillMessage(translate("the painting program %1 is missing"), {safeText(candidates[1].lexically_normal().string())});
     return {};
 }
 
@@ -136,7 +136,7 @@ PaintProcess::PaintProcess(const std::string& program, const std::string& proble
     }
     const auto cannotStart = [&](int error) {
         notStarted_ = fillMessage(translate("the painting program %1 cannot be started: %2"),
-                                  {program, std::strerror(error)});
+                                  {safeText(program), std::strerror(error)});
     };
     unsigned char random[12];
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
@@ -184,7 +184,7 @@ PaintProcess::PaintProcess(const std::string& program, const std::string& proble
     if (error != 0) {
         pid_ = -1;
         if (error == ENOENT)
-            notStarted_ = fillMessage(translate("the painting program %1 is missing"), {program});
+            notStarted_ = fillMessage(translate("the painting program %1 is missing"), {safeText(program)});
         else
             cannotStart(error);
         return;
