@@ -13,9 +13,9 @@ double gridPoint(int i, double a, double w) noexcept;
 double sortedKernelDensity(double x, std::span<const double> sortedSamples, double sgm) noexcept;
 
 // D[i] = cmmn::k_smoother(gridPoint(i, a, w), samples, N, sgm) for i = 0..1000, where a and
-// w = b - a are the smallest sample and the range. The points are shared among the run's
-// scheduler's workers, or all taken by the calling thread for threads == 1; every value is the
-// same either way.
+// w = b - a are the smallest sample and the range. The points are shared among at most
+// `threads` of the scheduler's threads (0: the run's whole budget), all taken by the calling
+// thread for threads == 1; every value is the same for any count.
 // A sample that is not ascending is evaluated by the literal loop.
 // The sample must have at least 1 and at most INT_MAX values.
 std::vector<double> densityGrid(std::span<const double> sortedSamples, double sgm,

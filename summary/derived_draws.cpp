@@ -35,16 +35,6 @@ double PartialOrder::at(std::size_t i)
     return values_[i];
 }
 
-DerivedSummary summariseDerived(std::vector<double>& values)
-{
-    // The mean in iteration order, before any reordering.
-    const double mean = values.empty() ? nan : centredMean(values);
-    PartialOrder order(values);
-    DerivedSummary s = summariseDerived(order, values.size());
-    s.mean = mean;
-    return s;
-}
-
 DerivedSummary summariseDerived(PartialOrder& values, std::size_t n)
 {
     if (n == 0)

@@ -33,11 +33,9 @@ private:
     std::set<std::size_t> placed_;
 };
 
-// `values` is reordered: only the five positions are put in place, which costs a fraction
-// of a sort. NaN throughout for no values.
-DerivedSummary summariseDerived(std::vector<double>& values);
-// The same through a PartialOrder of n values, which may then be asked for further ranks;
-// all but the mean, which the caller takes in iteration order.
+// Through a PartialOrder of n values, which may then be asked for further ranks: only the
+// five positions are put in place, which costs a fraction of a sort. All but the mean,
+// which the caller takes in iteration order; NaN throughout for no values.
 DerivedSummary summariseDerived(PartialOrder& values, std::size_t n);
 // The Monte Carlo standard errors of a derived quantity's mean, median and ci95, as a
 // parameter's; NaN where the quantity never changes.

@@ -1,7 +1,6 @@
 #include "summary/limits_block.h"
 
 #include "common/scheduler.h"
-#include "summary/monte_carlo_error.h"
 
 #include <algorithm>
 #include <cmath>

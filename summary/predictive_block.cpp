@@ -1,8 +1,6 @@
 #include "summary/predictive_block.h"
 
 #include "rng/rnp2to191.h"
-#include "summary/centred_moments.h"
-#include "summary/monte_carlo_error.h"
 
 #include <limits>
 #include <stdexcept>

@@ -70,8 +70,6 @@ void checkParameter(Checker& c, const char* mean, const char* sd, const char* me
     c.value(upper, p.ci95.upper, p.exact.ci95.upper, p.mcseCi95.upper);
 }
 
-} // namespace
-
 // The next doubles below and above x, where draws that round to x may come from.
 double below(double x)
 {
@@ -82,6 +80,8 @@ double above(double x)
 {
     return std::nextafter(x, INFINITY);
 }
+
+} // namespace
 
 std::vector<Disagreement> monteCarloDisagreements(const RunSummary& s, const ExactPosterior& exact)
 {

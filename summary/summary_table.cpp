@@ -6,7 +6,6 @@
 #include "summary/table_numbers.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>

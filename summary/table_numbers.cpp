@@ -88,13 +88,6 @@ std::string valueAtPlace(double v, int place)
     return chars(std::round(v / unit) * unit, std::chars_format::fixed, 0);
 }
 
-std::string significantText(double v, int digits)
-{
-    if (!std::isfinite(v) || v == 0.0)
-        return valueAtPlace(v, 1 - digits);
-    return valueAtPlace(v, exponentWith(v, digits) - digits + 1);
-}
-
 std::string monteCarloText(double v, double error, int fallbackPlace)
 {
     const bool known = error > 0.0 && std::isfinite(error);

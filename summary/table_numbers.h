@@ -19,9 +19,6 @@ std::string errorText(double error);
 // digits than its shortest exact form holds.
 std::string valueAtPlace(double v, int place);
 
-// A value to `digits` significant digits.
-std::string significantText(double v, int digits);
-
 // A Monte Carlo value to the place its error supports; with no error, `fallbackPlace`.
 std::string monteCarloText(double v, double error, int fallbackPlace);
 
