@@ -229,15 +229,7 @@ void PaintProcess::save(const GraphKind& kind, const GraphPlot& plot, const std:
         const std::string request = paint::encodeRequest({picture, width, height, plot});
         {
             const std::lock_guard lock(sending_);
-            std::string_view rest = request;
-            while (!rest.empty()) {
-                const ssize_t n = ::send(socket_, rest.data(), rest.size(), MSG_NOSIGNAL);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break; // it ended: the answer says how
-                rest.remove_prefix(static_cast<std::size_t>(n));
-            }
+            sendWhole(socket_, request); // when it fails, the process ended: the answer says how
         }
         for (;;) {
             piece = next(picture);

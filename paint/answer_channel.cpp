@@ -1,6 +1,7 @@
 #include "paint/answer_channel.h"
 
-#include <sys/socket.h>
+#include "files/write_whole.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,16 +18,7 @@ bool AnswerChannel::send(int picture, Answer answer, std::string_view bytes)
     std::string whole = encodeAnswerHead(head);
     whole.append(bytes.substr(0, head.length));
     const std::lock_guard lock(sending_);
-    std::string_view rest = whole;
-    while (!rest.empty()) {
-        const ssize_t n = ::send(socket_, rest.data(), rest.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return sendWhole(socket_, whole) == 0;
 }
 
 bool AnswerChannel::readWhole(char* into, std::size_t length)
