@@ -23,7 +23,6 @@
 #include <new>
 #include <optional>
 #include <ostream>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -167,18 +166,14 @@ std::optional<std::string> closedStandardOutputTaken(const BatchOptions& options
 
 bool standardErrorIsAFileOfTheRun(const BatchOptions& options)
 {
-    struct stat err {};
-    if (::fstat(STDERR_FILENO, &err) != 0 || !S_ISREG(err.st_mode))
-        return false;
-    const std::string* const paths[] = {&options.dataFile,   &options.reportFile,  &options.muPicture,
-                                        &options.sgmPicture, &options.summaryFile, &options.drawsFile};
-    for (const std::string* path : paths) {
-        struct stat file {};
-        if (!path->empty() && *path != "-" && ::stat(path->c_str(), &file) == 0 &&
-            file.st_dev == err.st_dev && file.st_ino == err.st_ino)
-            return true;
-    }
-    return false;
+    // The run's files as inputs, standard error as the one output: the identity check that
+    // tells outputs apart, by what the files are however they are spelt. A terminal or a
+    // pipe is no file of the run.
+    const auto file = [](const std::string& path) { return path == "-" ? NamedPath{} : NamedPath{"", path}; };
+    const NamedPath files[] = {file(options.dataFile),   file(options.reportFile),  file(options.muPicture),
+                               file(options.sgmPicture), file(options.summaryFile), file(options.drawsFile)};
+    const NamedPath standardError[] = {{"", "-", STDERR_FILENO}};
+    return findOutputClash(files, standardError).has_value();
 }
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
