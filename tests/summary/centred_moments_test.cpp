@@ -4,34 +4,22 @@
 #include "summary/convergence_diagnostics.h"
 #include "summary/monte_carlo_error.h"
 
+#include "summary/ar1_chain.h"
 #include "summary/exact_sums.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace Korvane {
 namespace {
 
+using testing::ar1;
 using testing::cpp_int;
 using testing::exactly;
 using testing::ExactValues;
 using testing::Float;
-
-std::vector<double> ar1(double rho, std::size_t n, unsigned seed)
-{
-    std::mt19937_64 engine(seed);
-    std::normal_distribution<double> e;
-    std::vector<double> x(n);
-    double v = e(engine);
-    for (double& out : x) {
-        v = rho * v + std::sqrt(1.0 - rho * rho) * e(engine);
-        out = v;
-    }
-    return x;
-}
 
 struct ExactMoments {
     Float mean;

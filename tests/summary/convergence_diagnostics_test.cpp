@@ -3,6 +3,8 @@
 #include "summary/monte_carlo_error.h"
 #include "summary/posterior_summary.h"
 
+#include "summary/ar1_chain.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,19 +15,7 @@
 namespace Korvane {
 namespace {
 
-// A stationary AR(1) chain with unit variance: x(t) = rho x(t-1) + sqrt(1 - rho^2) e(t).
-std::vector<double> ar1(double rho, std::size_t n, unsigned seed)
-{
-    std::mt19937_64 engine(seed);
-    std::normal_distribution<double> e;
-    std::vector<double> x(n);
-    double v = e(engine);
-    for (double& out : x) {
-        v = rho * v + std::sqrt(1.0 - rho * rho) * e(engine);
-        out = v;
-    }
-    return x;
-}
+using testing::ar1;
 
 std::vector<std::span<const double>> spans(const std::vector<std::vector<double>>& chains)
 {
