@@ -28,13 +28,13 @@ inline void addGraphWindowRows()
     QTest::newRow("GraphSgm") << false << QSize(6, 12) << QSize(330, 337);
 }
 
-// The window of the current row.
-inline std::unique_ptr<GraphWindow> graphWindowOfRow(UserDialogs& dialogs)
+// The window of the current row, opened from `parent` where one is given.
+inline std::unique_ptr<GraphWindow> graphWindowOfRow(UserDialogs& dialogs, QWidget* parent = nullptr)
 {
     QFETCH(bool, mu);
     if (mu)
-        return std::make_unique<GraphMu>(dialogs);
-    return std::make_unique<GraphSgm>(dialogs);
+        return std::make_unique<GraphMu>(dialogs, parent);
+    return std::make_unique<GraphSgm>(dialogs, parent);
 }
 
 // The current row's designed client area, scaled with the window's font.

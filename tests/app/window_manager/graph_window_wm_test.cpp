@@ -287,17 +287,12 @@ void GraphWindowUnderWindowManagerTest::whatIsShownIsSavedAtEverySize_data()
 // in the picture; Save writes the pixels shown, also after the window is restored and resized.
 void GraphWindowUnderWindowManagerTest::whatIsShownIsSavedAtEverySize()
 {
-    QFETCH(bool, mu);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     MyForm form(dialogs_);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    std::unique_ptr<GraphWindow> window;
-    if (mu)
-        window = std::make_unique<GraphMu>(dialogs_, &form);
-    else
-        window = std::make_unique<GraphSgm>(dialogs_, &form);
+    const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_, &form);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     // A window manager groups it with the main window and keeps it above.
@@ -370,18 +365,13 @@ void GraphWindowUnderWindowManagerTest::theWindowManagerIsToldTheMainWindowIsThe
 // dialog-like windows, and a window manager groups and stacks by what the server holds.
 void GraphWindowUnderWindowManagerTest::theWindowManagerIsToldTheMainWindowIsTheParent()
 {
-    QFETCH(bool, mu);
     const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
     if (xprop.isEmpty())
         QSKIP("xprop (x11-utils) is not installed");
     MyForm form(dialogs_);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    std::unique_ptr<GraphWindow> window;
-    if (mu)
-        window = std::make_unique<GraphMu>(dialogs_, &form);
-    else
-        window = std::make_unique<GraphSgm>(dialogs_, &form);
+    const std::unique_ptr<GraphWindow> window = test::graphWindowOfRow(dialogs_, &form);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QProcess query;
