@@ -4,6 +4,7 @@
 #include "common/message_language.h"
 #include "common/message_text.h"
 #include "common/safe_text.h"
+#include "common/standard_output.h"
 #include "files/fatal_signals.h"
 #include "files/standard_descriptors.h"
 
@@ -13,26 +14,12 @@
 #include <QTranslator>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-// Text that cannot be written (stdout on a full disk) is a failure, not a quiet success.
-int printText(const std::string& text)
-{
-    std::cout << text << std::flush;
-    if (std::cout)
-        return 0;
-    std::cerr << Korvane::fillMessage(Korvane::translate("korvane: cannot write to standard output: %1"),
-                                      {std::strerror(errno)})
-              << '\n';
-    return 1;
-}
 
 std::vector<std::string_view> arguments(int argc, char* argv[])
 {
@@ -49,9 +36,9 @@ int main(int argc, char* argv[])
     // Answered before the toolkit starts, so that they need no display.
     switch (Korvane::earlyDesktopAction(arguments(argc, argv))) {
     case Korvane::DesktopCommand::Action::help:
-        return printText(Korvane::desktopUsageText());
+        return Korvane::printOnStandardOutput("korvane", Korvane::desktopUsageText());
     case Korvane::DesktopCommand::Action::version:
-        return printText(Korvane::desktopVersionText());
+        return Korvane::printOnStandardOutput("korvane", Korvane::desktopVersionText());
     default:
         break;
     }

@@ -5,13 +5,12 @@
 #include "common/message_language.h"
 #include "common/message_text.h"
 #include "common/safe_text.h"
+#include "common/standard_output.h"
 #include "common/scheduler.h"
 #include "files/fatal_signals.h"
 #include "files/standard_descriptors.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -26,18 +25,6 @@
 #endif
 
 namespace {
-
-// Text that cannot be written (stdout on a full disk) is a failure, not a quiet success.
-int printText(const std::string& text)
-{
-    std::cout << text << std::flush;
-    if (std::cout)
-        return 0;
-    std::cerr << Korvane::fillMessage(Korvane::translate("korvane-batch: cannot write to standard output: %1"),
-                                      {std::strerror(errno)})
-              << '\n';
-    return 1;
-}
 
 void handleFatalSignals(const std::string& reportFile)
 {
@@ -56,9 +43,9 @@ try {
     const CommandLine command = parseCommandLine(args);
     switch (command.action) {
     case CommandLine::Action::help:
-        return printText(usageText());
+        return Korvane::printOnStandardOutput("korvane-batch", usageText());
     case CommandLine::Action::version:
-        return printText(versionText());
+        return Korvane::printOnStandardOutput("korvane-batch", versionText());
     case CommandLine::Action::usageError:
         // The error quotes the command line, which may hold any byte.
         std::cerr << usageErrorText(Korvane::safeText(command.error));
