@@ -184,11 +184,6 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err,
         return 2;
     }
 
-    // With standard error on a file of the run, no reason can be given anywhere without
-    // writing into that file: the run stops before anything is read or written.
-    if (standardErrorIsAFileOfTheRun(options))
-        return 1;
-
     // Everything about the data is settled before the report file is created, so that a
     // refused file leaves an existing report untouched and creates none.
     // The file is opened by the name as given; the report names it as the system found it.

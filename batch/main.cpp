@@ -54,7 +54,9 @@ try {
         break;
     }
 
-    // Not even a warning goes into the data file or an output that standard error is on.
+    // With standard error on a file of the run, no reason can be given anywhere without
+    // writing into that file, not even a warning: the run stops before anything is read or
+    // written.
     if (standardErrorIsAFileOfTheRun(command.options))
         return 1;
     for (const std::string& warning : command.warnings)
